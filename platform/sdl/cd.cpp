@@ -111,10 +111,16 @@ bool SDLC_Decode(const std::string &path, std::vector<int16_t> *out)
     if (PLAT_ResolvePath(path.c_str(), PLAT_RESOLVE_EXISTING, &host) == 0) {
         return false;
     }
+    return SDLC_DecodeWav(SDL_RWFromFile(host.c_str(), "rb"), out);
+}
+
+bool SDLC_DecodeWav(SDL_RWops *source, std::vector<int16_t> *out)
+{
+    out->clear();
     SDL_AudioSpec wav;
     Uint8 *buffer = nullptr;
     Uint32 bytes = 0;
-    if (SDL_LoadWAV_RW(SDL_RWFromFile(host.c_str(), "rb"), 1, &wav, &buffer, &bytes) == nullptr) {
+    if (SDL_LoadWAV_RW(source, 1, &wav, &buffer, &bytes) == nullptr) {
         return false;
     }
     bool good = false;
@@ -135,6 +141,9 @@ bool SDLC_Decode(const std::string &path, std::vector<int16_t> *out)
         }
         out->resize(std::min(out->size(), wanted * 2));
         good = got == 0 && !out->empty();
+    }
+    if (!good) {
+        out->clear();
     }
     SDL_FreeAudioStream(stream);
     SDL_FreeWAV(buffer);
