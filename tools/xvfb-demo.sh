@@ -594,9 +594,15 @@ lost_display_scenario() {
             sleep 3
             ;;
         error-box)
-            DISPLAY=$display timeout 10 xdotool search --sync --name '^Error$' >/dev/null
-            check "the error box of the missing file is up" 0 "$?"
-            sleep 0.5
+            up=no
+            for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+                if DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q '"Error": '; then
+                    up=yes
+                    break
+                fi
+                sleep 0.5
+            done
+            check "the error box of the missing file is up" yes "$up"
             ;;
         esac
         kill -9 "$xpid" 2>/dev/null
@@ -620,8 +626,9 @@ lost_display_scenario() {
             status=killed
         fi
         check "$step: kalder's status is 1" 1 "$status"
-        check "$step: kalder says why" "Kalder: the connection to the display was lost" \
-            "$(grep -x 'Kalder: the connection to the display was lost' "$out/lost-display-$step.err")"
+        # The error box runs in a process of its own, which says it too.
+        check "$step: kalder says why" yes \
+            "$(grep -qx 'Kalder: the connection to the display was lost' "$out/lost-display-$step.err" && echo yes || echo no)"
     done
     rm -f "$out/lost-display.fd"
     [ "$fails" -eq 0 ]
