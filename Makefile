@@ -15,7 +15,7 @@ RELEASE := build/release
 TESTS := build/test
 DEMO := build/demo
 
-.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves
+.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display
 
 all: release
 
@@ -114,6 +114,12 @@ demo-title: release
 demo-moves: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh moves
+
+# The game's X server ended under it (at the title, in the level, with an error box up): kalder ends
+# within two seconds with one line and status 1; build/demo/lost-display-*.err.
+demo-lost-display: release
+	@tools/install-deps.sh demo
+	tools/xvfb-demo.sh lost-display
 
 # Sound through SDL's disk audio driver: build/demo/sound.wav and its spectrogram sound.png, checked
 # with sox.

@@ -714,8 +714,14 @@ void Relocate_Prims_B(Addr list, Addr base, Addr list_a, bool at_load)
             W_Set32(node + 16, 0);
         }
         Add_Unless_Null(node, base);
-        Add_Base(node + 12, base);
+        // A node without edges keeps no edge word: its stored word may be anything (null in the files
+        // seen), and moving it would point the edge walk at the image's base or beyond.
         int32_t n = W_Get32(node + 8);
+        if (n != 0) {
+            Add_Base(node + 12, base);
+        } else {
+            W_SetAddr(node + 12, 0);
+        }
         Addr edges = W_GetAddr(node + 12);
         for (int32_t k = 0; k < n; k++) {
             uint8_t *e = W_Ptr(edges + Addr(k) * size);

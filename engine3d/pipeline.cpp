@@ -107,7 +107,8 @@ void Process_Obj(Addr o)
     if (Render_Settings.list_b != nullptr) {
         for (Addr node = W_GetAddr(o + offsetof(OBJ_Record, prims_b)); node != 0;
              node = W_GetAddr(node + offsetof(OBJ_EdgeNode, next))) {
-            W_SetAddr(node + offsetof(OBJ_EdgeNode, edge_list), W_GetAddr(node + offsetof(OBJ_EdgeNode, edges)));
+            const bool none = W_Get32(node + offsetof(OBJ_EdgeNode, edge_count)) == 0;
+            W_SetAddr(node + offsetof(OBJ_EdgeNode, edge_list), none ? 0 : W_GetAddr(node + offsetof(OBJ_EdgeNode, edges)));
         }
     }
 

@@ -3,6 +3,7 @@
 #include "films/hnm.h"
 
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 
 #include "core/clk.h"
@@ -34,6 +35,23 @@ constexpr uint32_t kPrerollBlocks = 15;
 // The open reads the header and the first frame header in one piece.
 constexpr uint32_t kOpenBytes = sizeof(HNM_Header) + 4;
 constexpr int kPrefills = 24;
+
+// The name the film was opened by, for the line that says why it did not play to its end.
+char Film_Path[128];
+
+// A film that is missing, is no film, or cannot be read to its end says so in one line on standard
+// error, as the CD does for a track it cannot read; what the game does about it does not change.
+void report(const char *what)
+{
+    std::fprintf(stderr, "Film %s: %s\n", Film_Path, what);
+}
+
+void report_frame(const char *what)
+{
+    char line[64];
+    std::snprintf(line, sizeof line, "%s at frame %u", what, HNM_State.header.frame_count - HNM_State.frames_left);
+    report(line);
+}
 
 void trace(const char *routine, const uint8_t *payload = nullptr, uint32_t length = 0, int32_t a = 0,
            int32_t b = 0, int32_t c = 0)
@@ -74,6 +92,31 @@ void end_film()
 {
     HNM_Close();
     QUE_Post(MGM_ControlQueue, '?', 0, 0);
+}
+
+// The file ended (or could not be read) before the film did.
+void end_cut()
+{
+    report_frame("cut");
+    end_film();
+}
+
+// A frame or chunk size that cannot be.
+void end_damaged()
+{
+    report_frame("damaged");
+    end_film();
+}
+
+// A read of n bytes that never came: a piece larger than the stream's whole ring is damage, anything
+// else a film cut short.
+void end_unread(uint32_t n)
+{
+    if (n > HNM_State.dpr->ring_size) {
+        end_damaged();
+    } else {
+        end_cut();
+    }
 }
 
 bool read_frame_header()
@@ -131,26 +174,26 @@ template <typename Picture> bool read_frame_chunks(const char (&picture_tag)[3],
 {
     const uint32_t frame_size = HNM_State.frame_header & HNM_FRAME_SIZE_MASK;
     if (frame_size < 4) {
-        end_film();
+        end_damaged();
         return false;
     }
     *remaining = frame_size - 4;
     while (*remaining != 0) {
         if (!read_chunk_header()) {
-            end_film();
+            end_cut();
             return false;
         }
         const uint32_t size = HNM_State.chunk.size & HNM_CHUNK_SIZE_MASK;
         // A chunk that would reach past its frame, or one shorter than its header, is damage: the
         // film ends without using it.
         if (size < sizeof(HNM_ChunkHeader) || size > *remaining) {
-            end_film();
+            end_damaged();
             return false;
         }
         const uint32_t length = size - uint32_t(sizeof(HNM_ChunkHeader));
         const uint8_t *payload = read_bytes(length);
         if (payload == nullptr) {
-            end_film();
+            end_unread(length);
             return false;
         }
         *remaining -= size;
@@ -194,8 +237,10 @@ int32_t HNM_Open(const char *path)
     }
     HNM_State.dpr = DPR_Main;
     DPR_Buffer *dpr = HNM_State.dpr;
+    std::snprintf(Film_Path, sizeof Film_Path, "%s", path);
     // A file found without a ring stays attached: every failure from here closes it.
     if (!DPR_Open(dpr, path)) {
+        report((dpr->flags & DPR_OPEN) != 0 ? "no room for its stream" : "not found");
         DPR_Close(dpr);
         return 0;
     }
@@ -204,6 +249,7 @@ int32_t HNM_Open(const char *path)
     }
     const uint8_t *start = DPR_Get(dpr, kOpenBytes);
     if (start == nullptr) {
+        report("too short to be a film");
         DPR_Close(dpr);
         return 0;
     }
@@ -214,6 +260,7 @@ int32_t HNM_Open(const char *path)
     const int32_t sound = SND_On != 0 ? HNM_KIND_SOUND : 0;
     const char *magic = HNM_State.header.magic;
     int32_t kind = 0;
+    bool known = true;
     if (std::memcmp(magic, "HNM4", 4) == 0) {
         kind = HNM_StartHNM4() ? HNM_KIND_HNM4 : 0;
     } else if (std::memcmp(magic, "MIB2", 4) == 0) {
@@ -226,9 +273,12 @@ int32_t HNM_Open(const char *path)
         kind = HNM_StartIV() ? HNM_KIND_IV | sound : 0;
     } else if (std::memcmp(magic, "HNS6", 4) == 0) {
         kind = HNM_StartIX() ? HNM_KIND_IX | sound : 0;
+    } else {
+        known = false;
     }
     HNM_Kind = kind;
     if (kind == 0) {
+        report(known ? "refused by its decoder" : "not a film");
         DPR_Close(dpr);
         return 0;
     }
@@ -339,18 +389,18 @@ void HNM_ReadFrameHNM4()
 {
     for (;;) {
         if (!read_chunk_header()) {
-            end_film();
+            end_cut();
             return;
         }
         const uint32_t size = HNM_State.chunk.size;
         if (size < sizeof(HNM_ChunkHeader)) {
-            end_film();
+            end_damaged();
             return;
         }
         const uint32_t length = size - uint32_t(sizeof(HNM_ChunkHeader));
         const uint8_t *payload = read_bytes(length);
         if (payload == nullptr) {
-            end_film();
+            end_unread(length);
             return;
         }
         if (HNM_State.chunk.tag[0] == 'I') {
@@ -362,7 +412,7 @@ void HNM_ReadFrameHNM4()
             if (HNM_State.frames_left == 0) {
                 end_film();
             } else if (!read_frame_header()) {
-                end_film();
+                end_cut();
             }
             return;
         }
@@ -396,8 +446,10 @@ void HNM_ReadFrameIV()
     trace("HNM_ShowIVFrame");
     HNM_ShowIVFrame();
     HNM_DrawSubtitle();
-    if (HNM_State.frames_left == 0 || !read_frame_header()) {
+    if (HNM_State.frames_left == 0) {
         end_film();
+    } else if (!read_frame_header()) {
+        end_cut();
     }
 }
 
@@ -422,7 +474,7 @@ void HNM_ReadFrameIX()
     // Chunks after the picture of a shortened frame are passed over, so that the next header is read
     // where it is.
     if (!skip_bytes(remaining) || !read_frame_header()) {
-        end_film();
+        end_cut();
         return;
     }
     if ((HNM_State.frame_header & HNM_FRAME_SIZE_MASK) == 0) {

@@ -13,7 +13,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (size < 1) {
         return 0;
     }
-    (data[0] & 1) ? HNM_InitIX555() : HNM_InitIX565();
+    // The decoder's tables are built once a process; only the pixel layout's colour table changes
+    // from one input to the next, as the screen output changes it when the display's format differs.
+    static const bool built = (HNM_InitIX565(), true);
+    (void)built;
+    (data[0] & 1) ? HNM_IXBuild555Table() : HNM_IXBuild565Table();
     const uint32_t length = uint32_t(size - 1);
     std::unique_ptr<uint8_t[]> payload(new uint8_t[length]);
     std::memcpy(payload.get(), data + 1, length);

@@ -2,6 +2,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -28,7 +29,13 @@ int main(int argc, char **argv)
             }
         }
         std::sort(files.begin(), files.end());
+        // KALDER_REPLAY_TRACE names each input before it runs, so that a sanitizer's stop can be traced
+        // to the input that caused it.
+        const bool trace = std::getenv("KALDER_REPLAY_TRACE") != nullptr;
         for (const fs::path &file : files) {
+            if (trace) {
+                std::fprintf(stderr, "replay: %s\n", file.c_str());
+            }
             std::ifstream in(file, std::ios::binary);
             std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
             LLVMFuzzerTestOneInput(bytes.data(), bytes.size());

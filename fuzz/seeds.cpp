@@ -1,6 +1,7 @@
 // fuzz_seeds <folder>: writes the seeds of every harness, made by the fixture writers.
 #include <cmath>
 #include <cstdio>
+#include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -559,7 +560,73 @@ int main(int argc, char **argv)
          write(tracks, "same-number", bytes_of("TRACK2.WAV\ntrack02.wav\ntrack1.wav")) &&
          write(tracks, "ignored", bytes_of("track0.wav\ntrack100.wav\ntrack02.ogg\nmytrack02.wav\n"
                                             "track02.wav.bak\n/track04.wav"));
+    // The track files: the formats a copied disc holds, a short one, and two damaged headers.
+    const fs::path wavs = fs::path(argv[1]) / "cd_wav";
+    fs::create_directories(wavs);
+    {
+        using kalder_test::WavFormat;
+        using kalder_test::WavImage;
+        using kalder_test::WavSamples;
+        using kalder_test::Wave;
+        const WavFormat cd{2, 44100, 16}, half{2, 22050, 16}, mono8{1, 11025, 8};
+        ok = ok && write(wavs, "cd-quality", WavImage(cd, WavSamples(cd, Wave::Sine, 4410))) &&
+             write(wavs, "game-rate", WavImage(half, WavSamples(half, Wave::Square, 2205))) &&
+             write(wavs, "mono-8-bit", WavImage(mono8, WavSamples(mono8, Wave::Ramp, 1100))) &&
+             write(wavs, "one-frame", WavImage(cd, WavSamples(cd, Wave::Noise, 1))) &&
+             write(wavs, "data-size-past-the-end", WavImage(half, WavSamples(half, Wave::Sine, 300), {.data_size = 1 << 20})) &&
+             write(wavs, "cut", WavImage(half, WavSamples(half, Wave::Sine, 300), {.truncate_at = 100}));
+    }
     ok = ok && write_image_seeds(fs::path(argv[1]) / "load_obj");
+    // The models' file source: flags (stream, container, loading the scene), room, name, file.
+    const fs::path hook = fs::path(argv[1]) / "mdl_hook";
+    fs::create_directories(hook);
+    {
+        struct HookSeed {
+            const char *seed;
+            uint8_t flags;
+            uint32_t room;
+            const char *name;
+            size_t file;
+        };
+        const HookSeed hooks[] = {
+            {"disk-model", 0, 200000, "data\\3dc\\box.3DC", 0},
+            {"stream-model", 5, 200000, "data\\3dc\\sc1.3DC", 0},
+            {"stream-collision", 5, 200000, "data\\3dc\\sc1.3DI", 0},
+            {"stream-map", 5, 200000, "D:\\data\\3dc\\FLOOR.3DM", 0},
+            {"container-model", 2, 200000, "data\\3dc\\xh_.3DC", 0},
+            {"container-animation", 3, 200000, "data\\3dc\\xh_an000.3da", 0},
+            {"file-of-the-room", 0, 24, "data\\3dc\\fuzz.3dc", 24},
+            {"file-below-the-room", 0, 25, "data\\3dc\\FUZZ.3DC", 24},
+            {"short-file", 0, 100, "data\\3dc\\fuzz.3dc", 7},
+        };
+        for (const HookSeed &h : hooks) {
+            std::vector<uint8_t> bytes = {h.flags, uint8_t(h.room), uint8_t(h.room >> 8), uint8_t(h.room >> 16),
+                                          uint8_t(h.room >> 24)};
+            bytes.insert(bytes.end(), h.name, h.name + std::strlen(h.name) + 1);
+            for (size_t i = 0; i < h.file; i++) {
+                bytes.push_back(uint8_t(i * 37));
+            }
+            ok = ok && write(hook, h.seed, bytes);
+        }
+    }
+    // Material images: colour rows with a plain and a patterned picture, and one cut short.
+    const fs::path materials = fs::path(argv[1]) / "material";
+    fs::create_directories(materials);
+    {
+        using kalder_test::MaterialImage;
+        auto rows = [](int r, int i) { return uint16_t(r * 256 + i); };
+        kalder_test::ImageBuilder cut = MaterialImage(rows);
+        cut.TruncateAt(4000);
+        ok = ok && write(materials, "rows", MaterialImage(rows).Finish().bytes) &&
+             write(materials, "rows-odd", [&] {
+                 std::vector<uint8_t> b = MaterialImage(rows).Finish().bytes;
+                 b.push_back(0); // the other scene: the length picks it
+                 return b;
+             }()) &&
+             write(materials, "checker", MaterialImage(rows, [](int x, int y) { return uint8_t(((x ^ y) & 8) ? 200 : 3); }).Finish().bytes) &&
+             write(materials, "checker-other", MaterialImage(rows, [](int x, int y) { return uint8_t(x + y); }).Finish().bytes) &&
+             write(materials, "cut", cut.Finish().bytes);
+    }
     ok = ok && write_actor_anim_seeds(fs::path(argv[1]) / "actor_anim");
     // The list reader: lists as the disc holds them, and LEVEL.ID behind an 'L'.
     const fs::path lists = fs::path(argv[1]) / "dsk_list";

@@ -2,7 +2,8 @@
 // supplies the bytes after its end), then up to 4 places of 3 x i16 where the hero is put, 10 ticks
 // apart, relative to the scene object. The tick loads the record over the demo installation and runs
 // 48 ticks: its exits (boxes, conditions, targets and films from the record), the fades, the switches
-// and the loads of the projects they lead to. A byte after the places, when odd, kills the hero. A stop
+// and the loads of the projects they lead to. A byte after the places kills the hero when its bit 0 is
+// set, and starts at tick 5 the fade that reloads the project (as Ctrl+S does) when its bit 1 is. A stop
 // with the game's text is an answer, not a fault.
 #include <algorithm>
 #include <cstddef>
@@ -78,6 +79,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         std::memcpy(places, data + kRecord, std::min(tail, sizeof places));
     }
     const bool dies = tail > sizeof places && (data[kRecord + sizeof places] & 1) != 0;
+    const bool fades = tail > sizeof places && (data[kRecord + sizeof places] & 2) != 0;
 
     for (ActorRecord &slot : ACTOR_Slots) {
         std::memset(static_cast<void *>(&slot), 0, sizeof slot);
@@ -104,6 +106,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
             if (tick % 10 == 2 && tick / 10 < kPlaces) {
                 for (int i = 0; i < 3; i++) {
                     hero.position[i] = scene.position[i] + places[tick / 10][i];
+                }
+            }
+            // What Ctrl+S does: a fade over the record's colours, then the same project loaded again
+            // under the follow camera.
+            if (fades && tick == 5 && GAME_FadeTimer == 0.0f) {
+                GAME_FadeTimer = 10.0f;
+                if (PRJ_Next == nullptr) {
+                    PRJ_Next = PRJ_Current;
                 }
             }
             if (dies && tick == 30) {

@@ -1,5 +1,6 @@
 // The game tick's seeds: the demo Project0 with exits of every kind around where the hero is put, and
 // text fields that fill their room.
+#include <cstdint>
 #include <cstring>
 #include <filesystem>
 #include <string>
@@ -13,7 +14,8 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// The hero's places after the record: 4 x (x, y, z) as i16, then the death byte.
+// The hero's places after the record: 4 x (x, y, z) as i16, then the byte of the death (1) and the
+// reloading fade (2).
 std::vector<uint8_t> with_places(std::vector<uint8_t> record, const std::vector<int16_t> &places, uint8_t dies)
 {
     record.resize(8704);
@@ -42,6 +44,13 @@ bool WriteTickSeeds(const char *folder)
         {"project0", project0},
         {"into-exit", with_places(project0, into_exit, 0)},
         {"death", with_places(project0, {0, 0, 0}, 1)},
+        // The fade Ctrl+S starts, over colours at the ends of their range, and the reload after it.
+        {"fade", with_places(LevelRecordBuilder(project0)
+                                 .I32s(level::kColourA, {INT32_MAX, INT32_MIN, 7})
+                                 .I32s(level::kColourC, {INT32_MIN, INT32_MAX, -7})
+                                 .I32(level::kFadeKind, 1)
+                                 .Bytes(),
+                             {0, 0, 0}, 2)},
         // A box-less exit to Project1 with conditions, a film on the target, the fade to black.
         {"boxless", with_places(LevelRecordBuilder(project0)
                                     .Exit(0, "EXIT1", "Project1", 0x1F, {0, 0, 0}, {0, 0, 0})

@@ -19,6 +19,7 @@ program=${1:-kalder}
 #   tools/xvfb-demo.sh film-picture the intro's picture between its black bands (`make demo-film-picture`)
 #   tools/xvfb-demo.sh title        the intro, the main menu's ring and its choices (`make demo-title`)
 #   tools/xvfb-demo.sh moves        the hero walked, turned and jumped by real keys (`make demo-moves`)
+#   tools/xvfb-demo.sh lost-display the game's X server ended under it (`make demo-lost-display`)
 # Each prints one line per check and exits non-zero when any check failed.
 
 fails=0
@@ -553,8 +554,92 @@ moves_scenario() {
     [ "$fails" -eq 0 ]
 }
 
+# A game whose X server goes away ends at once with one line and a non-zero status, never spinning:
+# at the title, in the level, and with the error box of a missing file up. Each run starts an X server
+# of its own and ends it under the program.
+lost_display_scenario() {
+    write_demo || return 1
+    rm -rf "$out/lost-display"
+    "$top/build/release/tools/mkdemo/mkdemo" "$out/lost-display" >/dev/null || return 1
+    for step in title level error-box; do
+        inst=$out
+        if [ "$step" = error-box ]; then
+            inst=$out/lost-display
+            rm -f "$inst/drives/C/VORN/KALDER/DATA/3DC/DIALOG.DRD"
+        fi
+        exec 5>"$out/lost-display.fd"
+        Xvfb -displayfd 5 -screen 0 1280x720x24 -nolisten tcp >/dev/null 2>&1 &
+        xpid=$!
+        exec 5>&-
+        for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+            [ -s "$out/lost-display.fd" ] && break
+            sleep 0.25
+        done
+        display=:$(cat "$out/lost-display.fd")
+        (cd "$inst" && DISPLAY=$display exec "$top/build/release/programs/kalder") \
+            >"$out/lost-display-$step.out" 2>"$out/lost-display-$step.err" &
+        pid=$!
+        case "$step" in
+        title)
+            DISPLAY=$display timeout 10 xdotool search --sync --name '^Kalder$' >/dev/null
+            sleep 1
+            ;;
+        level)
+            window=$(DISPLAY=$display timeout 10 xdotool search --sync --name '^Kalder$' | head -n 1)
+            DISPLAY=$display xdotool windowfocus --sync "$window" 2>/dev/null
+            sleep 1
+            DISPLAY=$display xdotool key space
+            sleep 0.7
+            DISPLAY=$display xdotool key Return
+            sleep 3
+            ;;
+        error-box)
+            up=no
+            for _ in 1 2 3 4 5 6 7 8 9 10 11 12 13 14 15 16 17 18 19 20; do
+                if DISPLAY=$display xwininfo -root -tree 2>/dev/null | grep -q '"Error": '; then
+                    up=yes
+                    break
+                fi
+                sleep 0.5
+            done
+            check "the error box of the missing file is up" yes "$up"
+            ;;
+        esac
+        kill -9 "$xpid" 2>/dev/null
+        wait "$xpid" 2>/dev/null
+        # The program has a second to notice and end.
+        ended=no
+        for _ in 1 2 3 4 5 6 7 8; do
+            if ! kill -0 "$pid" 2>/dev/null; then
+                ended=yes
+                break
+            fi
+            sleep 0.25
+        done
+        check "$step: kalder ends within 2 s of losing its display" yes "$ended"
+        if [ "$ended" = yes ]; then
+            wait "$pid"
+            status=$?
+        else
+            kill -9 "$pid" 2>/dev/null
+            wait "$pid"
+            status=killed
+        fi
+        check "$step: kalder's status is 1" 1 "$status"
+        # The error box runs in a process of its own, which says it too.
+        check "$step: kalder says why" yes \
+            "$(grep -qx 'Kalder: the connection to the display was lost' "$out/lost-display-$step.err" && echo yes || echo no)"
+    done
+    rm -f "$out/lost-display.fd"
+    [ "$fails" -eq 0 ]
+}
+
 # These scenarios start their own X server: the script runs again inside one.
 case "$program" in
+lost-display)
+    lost_display_scenario
+    exit
+    ;;
 moves | title | film-picture | prof | frame | display)
     if [ -z "${KALDER_IN_XVFB:-}" ]; then
         KALDER_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"

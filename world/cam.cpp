@@ -77,7 +77,7 @@ void place(bool snap, bool pitched)
     int32_t pos[3];
     node_pos(s, pos);
 
-    double h = (4096 - s->heading) * kAngle;
+    double h = (4096.0 - s->heading) * kAngle;
     bool keeps_heading = pitched && (s->flags[4] & ACTOR_F4_PITCH_STEERING) != 0;
     if (CAM_FixedHeading != 0 && !keeps_heading) {
         h = 0.0;
@@ -122,7 +122,8 @@ void place(bool snap, bool pitched)
     h -= CAM_TurnOffset;
     h2 -= CAM_TurnOffset;
     // The heights E and F are negative, and negative y is up: the camera rides |F| above the subject.
-    pos[1] += CAM_F;
+    // A subject at the edge of the world (a fall that was never stopped) wraps as a 32-bit word.
+    pos[1] = int32_t(uint32_t(pos[1]) + uint32_t(CAM_F));
 
     double elevation = CAM_LookOffset;
     double aim_distance = f.aim_distance;
@@ -472,8 +473,10 @@ void CAM_FollowSelect(bool snap)
 {
     CAM_FollowState &f = CAM_Follow;
     ActorRecord *s = f.subject;
-    f.aim_distance = uint32_t((CAM_C + CAM_D) / 2);
-    f.camera_distance = uint32_t((CAM_A + CAM_B) / 2);
+    // The distances are halves of sums of the project's own numbers: summed in 64 bits, so that a
+    // record's extreme values cannot overflow them.
+    f.aim_distance = uint32_t((int64_t(CAM_C) + CAM_D) / 2);
+    f.camera_distance = uint32_t((int64_t(CAM_A) + CAM_B) / 2);
     bool contact_a = (s->coll_flags[0] & ACTOR_C0_CONTACT_A) != 0;
     bool climbing = contact_a && is_climb_anim(s->current_anim);
     bool hanging = climbing && (s->coll_flags[1] & ACTOR_C1_CONTACT_B) != 0;

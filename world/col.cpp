@@ -396,16 +396,18 @@ void COL_ActorVsScene(ActorRecord *actor)
     if (actor->physics_mode != 1 && bits == 0) {
         return;
     }
+    // The push and the place are 32-bit words, as the game keeps them: an actor flung to the edge of
+    // the world (a project's extreme forces) wraps there instead of overflowing.
     if (g != 0 && !(actor->coll_flags[0] & ACTOR_C0_KEEP_CAMERA)) {
-        push[1] = -dy;
+        push[1] = int32_t(0u - uint32_t(dy));
     }
-    if (actor->physics_mode == 1 && actor->speed < 2.0 && std::abs(push[0]) + std::abs(push[2]) < 20) {
+    if (actor->physics_mode == 1 && actor->speed < 2.0 && std::llabs(push[0]) + std::llabs(push[2]) < 20) {
         push[0] = push[2] = 0;
     }
     const int32_t measure = trunc_i32(double(Length32(push)) * 127.0 / r);
     actor->contact_measure = uint32_t(measure > 127 ? 127 : measure);
     for (int i = 0; i < 3; i++) {
-        P[i] -= push[i];
+        P[i] = int32_t(uint32_t(P[i]) - uint32_t(push[i]));
     }
     Set_Working(actor, P);
     Place_At(actor, P);

@@ -187,11 +187,11 @@ void FGT_WeaponStep(ActorRecord *hero)
     const int32_t water = PHY_WaterHeight;
     if (water != 0) {
         const double y = hero->position[1];
-        const bool deep = y > double(water + Water_Deep);
+        const bool deep = y > (double(water) + Water_Deep);
         if (deep && (hero->physics_mode == 1 || hero->physics_mode == 3)) {
             CAM_PostEvent('+', reinterpret_cast<intptr_t>(hero), 0);
             FGT_Underwater = 1;
-        } else if (y < double(water - Water_Shallow) && hero->physics_mode == 2) {
+        } else if (y < (double(water) - Water_Shallow) && hero->physics_mode == 2) {
             CAM_PostEvent('+', reinterpret_cast<intptr_t>(hero), 0);
             Select_Rasteriser(0);
             FGT_Underwater = 0;
@@ -285,20 +285,20 @@ void FGT_WaterStep(ActorRecord *actor)
         return;
     }
     const double y = actor->position[1];
-    if ((actor->physics_mode == 1 || actor->physics_mode == 3) && y > double(water + Water_Deep)) {
+    if ((actor->physics_mode == 1 || actor->physics_mode == 3) && y > (double(water) + Water_Deep)) {
         actor->physics_mode = 2;
         actor->coll_flags[0] |= ACTOR_C0_FALL_MODE2;
         Water_Sound(actor, FGT_SOUND_WATER);
         FGT_CameraOnHero(actor);
-    } else if (actor->physics_mode == 2 && y < double(water - Water_Shallow)) {
+    } else if (actor->physics_mode == 2 && y < (double(water) - Water_Shallow)) {
         actor->physics_mode = 1;
         Water_Sound(actor, FGT_SOUND_WATER);
         FGT_CameraOnHero(actor);
     }
-    if (y >= double(water - Water_Shallow) && y <= double(water + Water_Deep)) {
+    if (y >= (double(water) - Water_Shallow) && y <= (double(water) + Water_Deep)) {
         actor->air = Air_Max;
     }
-    if (y > double(water + Water_Deep) && actor->physics_mode == 2 && !(actor->flags[5] & ACTOR_F5_STRONG_TURN)) {
+    if (y > (double(water) + Water_Deep) && actor->physics_mode == 2 && !(actor->flags[5] & ACTOR_F5_STRONG_TURN)) {
         // One draw a frame: one frame in 4 breathes out, one in 32 of those with a sound.
         const int32_t r = SYS_Rand();
         if ((r & 3) == 0) {

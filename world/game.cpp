@@ -107,9 +107,12 @@ void fill_fade_colour(int32_t kind)
 void step_fade_colours(int32_t kind)
 {
     const int32_t sign = kind == 1 ? -1 : 1;
+    // The colours come from the project's record as they stand: a step past the end of the 32-bit
+    // word wraps, as the game's own arithmetic does, instead of overflowing.
+    const uint32_t step = uint32_t(sign * trunc_i32(GAME_TimeFactor * 28.0));
     for (int i = 0; i < 3; i++) {
-        TEX_Shading.tint[i] += sign * trunc_i32(GAME_TimeFactor * 28.0);
-        TEX_Shading.colour_c[i] -= sign * trunc_i32(GAME_TimeFactor * 28.0);
+        TEX_Shading.tint[i] = int32_t(uint32_t(TEX_Shading.tint[i]) + step);
+        TEX_Shading.colour_c[i] = int32_t(uint32_t(TEX_Shading.colour_c[i]) - step);
     }
 }
 

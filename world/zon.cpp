@@ -219,7 +219,8 @@ void ZON_Load()
             gravity.vector[0] = force[0];
         }
         if (force[1] != 0) {
-            gravity.vector[1] = -force[1];
+            // Turned to y down; the lowest number has no opposite in 32 bits and takes the highest.
+            gravity.vector[1] = force[1] == INT32_MIN ? INT32_MAX : -force[1];
         }
         if (force[2] != 0) {
             gravity.vector[2] = force[2];

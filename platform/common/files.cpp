@@ -381,6 +381,43 @@ int PLAT_ResolvePath(const char *path, int mode, std::string *host)
     return resolve(path, mode, &drive, &found, host) ? 1 : 0;
 }
 
+namespace {
+
+// Opens a host file that was looked at as a plain file: without blocking, in case the name became a
+// pipe or a device since the look, then checked on the opened descriptor, and blocking again once it
+// is known to be a plain file. -1 (errno ENOENT for anything but a plain file) when it cannot be.
+int open_plain(const std::string &host, int flags)
+{
+    int fd = open(host.c_str(), flags | O_NONBLOCK, 0666);
+    if (fd < 0) {
+        return -1;
+    }
+    struct stat st;
+    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+        close(fd);
+        errno = ENOENT;
+        return -1;
+    }
+    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+// The open flags of a stdio mode ("r", "w+", "ab", ...).
+int stdio_flags(const char *mode)
+{
+    const bool update = std::strchr(mode, '+') != nullptr;
+    switch (mode[0]) {
+    case 'w':
+        return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_TRUNC;
+    case 'a':
+        return (update ? O_RDWR : O_WRONLY) | O_CREAT | O_APPEND;
+    default:
+        return update ? O_RDWR : O_RDONLY;
+    }
+}
+
+} // namespace
+
 int PLAT_Open(const char *path, int flags)
 {
     ensure_started();
@@ -403,20 +440,10 @@ int PLAT_Open(const char *path, int flags)
         errno = ENOENT;
         return -1;
     }
-    // Opened without blocking, in case the name became a pipe since the look; blocking again once it
-    // is known to be a plain file.
-    int fd = open(host.c_str(), flags | O_NONBLOCK, 0666);
-    if (fd < 0) {
-        return -1;
+    int fd = open_plain(host, flags);
+    if (fd >= 0) {
+        open_fds[fd] = host;
     }
-    struct stat st;
-    if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-        close(fd);
-        errno = ENOENT;
-        return -1;
-    }
-    fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-    open_fds[fd] = host;
     return fd;
 }
 
@@ -511,14 +538,13 @@ std::FILE *PLAT_FOpen(const char *path, const char *mode)
         errno = EIO;
         return nullptr;
     }
-    std::FILE *stream = std::fopen(host.c_str(), host_mode.c_str());
-    if (stream == nullptr) {
+    const int fd = open_plain(host, stdio_flags(mode));
+    if (fd < 0) {
         return nullptr;
     }
-    struct stat st;
-    if (fstat(fileno(stream), &st) != 0 || !S_ISREG(st.st_mode)) {
-        std::fclose(stream);
-        errno = ENOENT;
+    std::FILE *stream = fdopen(fd, host_mode.c_str());
+    if (stream == nullptr) {
+        close(fd);
         return nullptr;
     }
     open_streams[stream] = host;

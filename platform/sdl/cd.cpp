@@ -3,8 +3,11 @@
 #include <SDL.h>
 
 #include <algorithm>
+#include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <set>
+#include <vector>
 
 #include "../common/cd_internal.h"
 #include "../common/sound_internal.h"
@@ -111,10 +114,62 @@ bool SDLC_Decode(const std::string &path, std::vector<int16_t> *out)
     if (PLAT_ResolvePath(path.c_str(), PLAT_RESOLVE_EXISTING, &host) == 0) {
         return false;
     }
+    return SDLC_DecodeWav(SDL_RWFromFile(host.c_str(), "rb"), out);
+}
+
+namespace {
+
+constexpr int kLowestRate = 4000, kHighestRate = 192000;
+
+// A track file is a RIFF WAVE file whose every chunk lies within it. A damaged size would have the WAV
+// reader take gigabytes for a chunk the file does not hold; such a track is refused, as a cut one is.
+bool Chunks_Fit(const std::vector<uint8_t> &file)
+{
+    if (file.size() < 12 || std::memcmp(file.data(), "RIFF", 4) != 0 || std::memcmp(file.data() + 8, "WAVE", 4) != 0) {
+        return false;
+    }
+    size_t at = 12;
+    while (at + 8 <= file.size()) {
+        uint32_t size;
+        std::memcpy(&size, file.data() + at + 4, 4);
+        if (size > file.size() - at - 8) {
+            return false;
+        }
+        at += 8 + size_t(size) + (size & 1);
+    }
+    return true;
+}
+
+} // namespace
+
+bool SDLC_DecodeWav(SDL_RWops *source, std::vector<int16_t> *out)
+{
+    out->clear();
+    if (source == nullptr) {
+        return false;
+    }
+    // The whole file is read first, so that its chunks can be checked against its length.
+    std::vector<uint8_t> file;
+    const Sint64 length = SDL_RWsize(source);
+    if (length >= 0 && length <= Sint64(INT32_MAX)) {
+        file.resize(size_t(length));
+        if (length > 0 && SDL_RWread(source, file.data(), 1, file.size()) != file.size()) {
+            file.clear();
+        }
+    }
+    SDL_RWclose(source);
+    if (file.empty() || !Chunks_Fit(file)) {
+        return false;
+    }
     SDL_AudioSpec wav;
     Uint8 *buffer = nullptr;
     Uint32 bytes = 0;
-    if (SDL_LoadWAV_RW(SDL_RWFromFile(host.c_str(), "rb"), 1, &wav, &buffer, &bytes) == nullptr) {
+    if (SDL_LoadWAV_RW(SDL_RWFromConstMem(file.data(), int(file.size())), 1, &wav, &buffer, &bytes) == nullptr) {
+        return false;
+    }
+    // Rates far outside what any disc was mastered at are damage; the converter cannot take them.
+    if (wav.freq < kLowestRate || wav.freq > kHighestRate) {
+        SDL_FreeWAV(buffer);
         return false;
     }
     bool good = false;
@@ -135,6 +190,9 @@ bool SDLC_Decode(const std::string &path, std::vector<int16_t> *out)
         }
         out->resize(std::min(out->size(), wanted * 2));
         good = got == 0 && !out->empty();
+    }
+    if (!good) {
+        out->clear();
     }
     SDL_FreeAudioStream(stream);
     SDL_FreeWAV(buffer);

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+struct SDL_RWops;
+
 struct SDL_Renderer;
 struct SDL_Window;
 union SDL_Event;
@@ -47,3 +49,5 @@ void SDLC_Pump();
 // Decodes a track file (a game path) whole to 22,050 Hz stereo 16-bit frames (left, right); false,
 // with nothing decoded, when it cannot be read or decoded.
 bool SDLC_Decode(const std::string &path, std::vector<int16_t> *out);
+// The same from a source already open (a file, or memory for the fuzzer); the source is closed.
+bool SDLC_DecodeWav(SDL_RWops *source, std::vector<int16_t> *out);

@@ -5,6 +5,8 @@
 #include <cstring>
 
 #include <SDL.h>
+#include <dlfcn.h>
+#include <unistd.h>
 
 #include "internal.h"
 #include "plat/display.h"
@@ -26,6 +28,40 @@ bool quit_posted;
 Uint64 last_present;
 bool pacing = true;
 
+// The X connection broke (the server ended, the session was closed): nothing of the window can be
+// given back any more, and the exit handlers would wait on the dead connection for ever. The process
+// ends here, at once, with one line.
+int display_lost(void *)
+{
+    static const char line[] = "Kalder: the connection to the display was lost\n";
+    if (write(STDERR_FILENO, line, sizeof line - 1) < 0) {
+        // Nothing more can be said.
+    }
+    _exit(1);
+}
+
+// On X, the library SDL loaded ends the process through the exit handlers when its connection breaks;
+// its handler for that is replaced by display_lost. Looked up in the library SDL already loaded, so
+// that nothing of X is linked or loaded where SDL does not use it.
+void watch_display()
+{
+    const char *driver = SDL_GetCurrentVideoDriver();
+    if (driver == nullptr || std::strcmp(driver, "x11") != 0) {
+        return;
+    }
+    void *x11 = dlopen("libX11.so.6", RTLD_NOW | RTLD_NOLOAD);
+    if (x11 == nullptr) {
+        return;
+    }
+    using Handler = int (*)(void *);
+    using SetHandler = Handler (*)(Handler);
+    auto set = reinterpret_cast<SetHandler>(dlsym(x11, "XSetIOErrorHandler"));
+    if (set != nullptr) {
+        set(display_lost);
+    }
+    dlclose(x11);
+}
+
 bool start_video()
 {
     if (!video_started) {
@@ -34,6 +70,7 @@ bool start_video()
             return false;
         }
         video_started = true;
+        watch_display();
         // The window lives until the process ends; SDL gives the display back then.
         std::atexit(SDL_Quit);
     }

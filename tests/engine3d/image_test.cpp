@@ -8,6 +8,9 @@
 
 #include "engine3d/coll.h"
 #include "engine3d/object.h"
+#include "engine3d/records.h"
+#include "engine3d/render.h"
+#include "engine3d/view.h"
 #include "tests/support/image_area.h"
 
 using namespace kalder_test;
@@ -275,6 +278,36 @@ TEST(ImageTest, DamagedImagesAreRefusedAndLeaveNothingBehind)
     ImageArea area;
     MemFiles_Add("x.3dc", std::vector<uint8_t>(Work_Size - Mem_libre - 21, 0));
     EXPECT_NE(Load_Obj("x.3dc"), -1);
+}
+
+// An edge node that holds no edges and a null edge word (seen in files written by hand and by the
+// fuzzer) is a valid part of a hierarchy: it loads with its word still null, the frame gives it no edge
+// list, and drawing the object never walks outside the work area.
+TEST(ImageTest, AnEdgeNodeWithoutEdgesLoadsWithANullWordAndDraws)
+{
+    ImageArea area;
+    ImageBuilder b = Cube();
+    b.Section("extraB", 24);
+    b.Put32("extraB", 4, 2);
+    b.Put32("extraB", 8, 0);
+    b.Put32("extraB", 12, 0);
+    b.Link("nodeB0", 0, "extraB", 0, R);
+    const ImageFile f = b.Finish();
+    MemFiles_Add("x.3dc", f.bytes);
+    MemFiles_Add("cube.3dm", Material_File());
+    const OBJ_Handle h = Load_Obj("x.3dc");
+    ASSERT_NE(h, -1);
+    const Addr extra = Get_Obj_Block(h) + f.at("extraB");
+    EXPECT_EQ(W_GetAddr(Get_Obj_Block(h) + f.at("nodeB0")), extra);
+    EXPECT_EQ(W_GetAddr(extra + Addr(offsetof(OBJ_EdgeNode, edges))), 0u);
+
+    ASSERT_EQ(Link_Obj(h, 0), 0);
+    Set_Screen_Size(64, 48);
+    Set_Viewport_Fov(64, 48, 0, 0, 76.36f);
+    std::vector<uint16_t> frame(64 * 48);
+    Render_Frame(frame.data());
+    EXPECT_EQ(W_GetAddr(extra + Addr(offsetof(OBJ_EdgeNode, edge_list))), 0u);
+    Unlink_Obj(h);
 }
 
 TEST(ImageTest, TheTwoHundredAndFiftySeventhMaterialIsRefused)

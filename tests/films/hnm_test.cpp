@@ -7,6 +7,7 @@
 #include <cmath>
 #include <cstring>
 #include <functional>
+#include <map>
 #include <optional>
 #include <string>
 #include <vector>
@@ -215,6 +216,7 @@ TEST_F(FilmTest, OpenTellsTheKindAndTheResult)
         bool sound;
         int32_t result;
         int32_t kind;
+        const char *said = nullptr; // the line on standard error, after "Film <path>: "; null for none
         uint32_t arena = 0x172000;
     };
     std::vector<uint8_t> header_only = small_film("HNS6", false);
@@ -236,11 +238,11 @@ TEST_F(FilmTest, OpenTellsTheKindAndTheResult)
         {"MIS2 without sound", small_film("MIS2"), false, 1, 2},
         {"HNS6", small_film("HNS6"), true, 2, 12},
         {"HNS6 without sound", small_film("HNS6"), false, 1, 4},
-        {"unknown magic", bad_magic, true, 0, 0},
-        {"67 bytes", short_header, true, 0, 0},
+        {"unknown magic", bad_magic, true, 0, 0, "not a film"},
+        {"67 bytes", short_header, true, 0, 0, "too short to be a film"},
         {"68 bytes", header_only, true, 2, 12},
-        {"missing file", {}, true, 0, 0},
-        {"no room for the ring", small_film("HNM6"), true, 0, 0, 0x1000},
+        {"missing file", {}, true, 0, 0, "not found"},
+        {"no room for the ring", small_film("HNM6"), true, 0, 0, "no room for its stream", 0x1000},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
@@ -250,7 +252,10 @@ TEST_F(FilmTest, OpenTellsTheKindAndTheResult)
         const std::string path = c.bytes.empty() ? "data\\hnm\\none.hnm" : Film("film", c.bytes);
         // Whatever was taken from the arena before a film opens is given back by the open.
         ASSERT_NE(MEM_StackAlloc(MEM_Arena, 0x400), nullptr);
+        testing::internal::CaptureStderr();
         EXPECT_EQ(HNM_Open(path.c_str()), c.result);
+        EXPECT_EQ(testing::internal::GetCapturedStderr(),
+                  c.said != nullptr ? "Film " + path + ": " + c.said + "\n" : std::string());
         EXPECT_EQ(HNM_Kind, c.kind);
         // Block-transform and hi-colour films draw on the screen; 256-colour ones feed a texture.
         EXPECT_EQ(HNM_DrawsPictures(), (c.kind & 7) == 2 || (c.kind & 7) == 4 ? 1 : 0);
@@ -800,18 +805,45 @@ TEST_F(FilmTest, WholeAndDamagedFilmsEndOnceAndCleanly)
     std::vector<kalder_test::FilmSample> cases = kalder_test::WholeFilmSamples();
     const std::vector<kalder_test::FilmSample> damaged = kalder_test::DamagedFilmSamples();
     cases.insert(cases.end(), damaged.begin(), damaged.end());
+    std::map<std::string, int> cuts_said;
     for (const kalder_test::FilmSample &c : cases) {
         SCOPED_TRACE(c.name);
         TearDown();
         SetUp();
         StartCore(kArena, true);
+        const std::string path = Film("sample", c.bytes);
+        testing::internal::CaptureStderr();
         try {
-            ASSERT_NE(HNM_Open(Film("sample", c.bytes).c_str()), 0);
+            EXPECT_NE(HNM_Open(path.c_str()), 0);
             for (int frame = 0; frame < 100 && HNM_Kind != 0; frame++) {
                 HNM_NextFrame();
             }
         } catch (const test::ExitCalled &exit) {
             ADD_FAILURE() << "fatal stop " << exit.code;
+        }
+        // A film that did not play to its end says why, once; a whole one says nothing.
+        const std::string said = testing::internal::GetCapturedStderr();
+        auto ends_with = [&](const char *tail) {
+            const std::string t(tail);
+            return c.name.size() >= t.size() && c.name.compare(c.name.size() - t.size(), t.size(), t) == 0;
+        };
+        // A hi-colour film's frame header of size 0 is its end mark, not damage.
+        const bool end_mark = c.name == "HNS6 frame size 0";
+        const bool damaged_second_frame = !end_mark && (ends_with("chunk size 0") || ends_with("chunk size 7") ||
+                                          ends_with("chunk size past its frame") || ends_with("frame size 0") ||
+                                          ends_with("frame size 1") || ends_with("frame size 2") ||
+                                          ends_with("frame size 3"));
+        if (c.name.find(" cut at ") != std::string::npos) {
+            const std::string head = "Film " + path + ": cut at frame ";
+            if (!said.empty()) {
+                cuts_said[c.name.substr(0, 4)]++;
+                EXPECT_EQ(said.compare(0, head.size(), head), 0) << said;
+                EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+            }
+        } else if (damaged_second_frame) {
+            EXPECT_EQ(said, "Film " + path + ": damaged at frame 1\n");
+        } else if (end_mark || c.name.find(' ') == std::string::npos) {
+            EXPECT_EQ(said, "") << "a whole film";
         }
         EXPECT_EQ(Ends(), 1);
         EXPECT_EQ(HNM_Kind, 0);
@@ -828,6 +860,9 @@ TEST_F(FilmTest, WholeAndDamagedFilmsEndOnceAndCleanly)
             EXPECT_EQ(count({"HNM_DecodeHNM4Frame", "HNM_DecodeIVFrame", "HNM_ShowIXFrame"}), c.pictures);
             EXPECT_EQ(count({"HNM_DecodeSound"}), c.sounds);
         }
+    }
+    for (const char *magic : {"HNS4", "MIS2", "HNS6"}) {
+        EXPECT_GT(cuts_said[magic], 0) << magic << ": no cut film said so";
     }
 }
 

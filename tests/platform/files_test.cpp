@@ -2,12 +2,16 @@
 #include <gtest/gtest.h>
 
 #include <fcntl.h>
+#include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include "plat/files.h"
 #include "plat/test.h"
+#include "tests/support/file_kinds.h"
 #include "tests/support/pack_writer.h"
 #include "tests/support/temp_drives.h"
 
@@ -271,3 +275,59 @@ TEST_F(FilesTest, DirectorySearch)
 }
 
 } // namespace
+
+// A stream opens with the open flags of its stdio mode, on the descriptor it checked: a plain file
+// reads, is rewritten, extended or truncated as the mode says; a pipe, socket or device where the
+// game expects a file is refused at once (never waited on) with every mode, and nothing stays open.
+TEST_F(FilesTest, StreamsOpenByTheirModeAndRefuseAnythingButAPlainFile)
+{
+    struct Row {
+        const char *mode;
+        const char *write; // written after the open, or null
+        const char *read;  // what the first read gives, or null when the stream cannot read
+        const char *after; // the file's content after the close
+    };
+    const Row rows[] = {
+        {"rb", nullptr, "abc", "abc"},
+        {"r+b", "X", nullptr, "Xbc"},
+        {"wb", "de", nullptr, "de"},
+        {"w+", "de", nullptr, "de"},
+        {"ab", "de", nullptr, "abcde"},
+        {"a+b", "de", nullptr, "abcde"},
+    };
+    for (const Row &r : rows) {
+        SCOPED_TRACE(r.mode);
+        kalder_test::TempDrives drives("C");
+        drives.Write('C', "DATA/F.DAT", std::string("abc"));
+        std::FILE *stream = PLAT_FOpen("C:\\data\\f.dat", r.mode);
+        ASSERT_NE(stream, nullptr);
+        if (r.read != nullptr) {
+            char got[8] = {};
+            EXPECT_EQ(std::fread(got, 1, sizeof got - 1, stream), std::strlen(r.read));
+            EXPECT_STREQ(got, r.read);
+        }
+        if (r.write != nullptr) {
+            EXPECT_GE(std::fputs(r.write, stream), 0);
+        }
+        EXPECT_EQ(PLAT_FClose(stream), 0);
+        std::ifstream in(drives.Host('C') + "/DATA/F.DAT", std::ios::binary);
+        const std::string after((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+        EXPECT_EQ(after, r.after);
+        EXPECT_EQ(test::OpenFileCount(), 0);
+    }
+    for (const kalder_test::FileKindCase &c : kalder_test::FileKinds()) {
+        if (c.kind == kalder_test::FileKind::LinkToFile) {
+            continue;
+        }
+        for (const Row &r : rows) {
+            SCOPED_TRACE(std::string(c.what) + ", " + r.mode);
+            kalder_test::TempDrives drives("C");
+            drives.MakeDir('C', "DATA");
+            if (!kalder_test::MakeFileOfKind(drives.Host('C') + "/DATA/F.DAT", c.kind)) {
+                continue;
+            }
+            EXPECT_EQ(PLAT_FOpen("C:\\data\\f.dat", r.mode), nullptr);
+            EXPECT_EQ(test::OpenFileCount(), 0);
+        }
+    }
+}

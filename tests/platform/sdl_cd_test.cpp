@@ -156,6 +156,39 @@ TEST(SdlCd, DamagedFilesAreSilentTracksWithoutAnError)
     }
 }
 
+// Sizes and rates no disc was mastered with are refused before the WAV reader or the converter sees
+// them: a data chunk that claims gigabytes the file does not hold, a file without its RIFF header,
+// rates outside 4,000..192,000 Hz. The rates at both ends still play.
+TEST(SdlCd, TrackFilesWithImpossibleSizesOrRatesAreRefused)
+{
+    TrackDrive drive;
+    struct Row {
+        const char *what;
+        std::vector<uint8_t> file;
+        bool plays;
+    };
+    const WavFormat stereo{2, 22050, 16}, lowest{2, 4000, 16}, highest{2, 192000, 16}, too_low{2, 3999, 16},
+        too_high{2, 4631598, 16};
+    kalder_test::WavDamage huge;
+    huge.data_size = 0xFFFF0000;
+    std::vector<uint8_t> headless = Tone(stereo, 0.1, 440);
+    headless.erase(headless.begin(), headless.begin() + 8);
+    const Row rows[] = {
+        {"a data chunk of 4 GB", kalder_test::WavImage(stereo, kalder_test::WavSamples(stereo, Wave::Sine, 2205), huge), false},
+        {"no RIFF header", headless, false},
+        {"3,999 Hz", Tone(too_low, 0.1, 440), false},
+        {"4,631,598 Hz", Tone(too_high, 0.01, 440), false},
+        {"4,000 Hz", Tone(lowest, 0.1, 440), true},
+        {"192,000 Hz", Tone(highest, 0.1, 440), true},
+    };
+    for (const Row &row : rows) {
+        drive.Write("track01.wav", row.file);
+        std::vector<int16_t> frames;
+        EXPECT_EQ(SDLC_Decode("D:\\tracks\\track01.wav", &frames), row.plays) << row.what;
+        EXPECT_EQ(frames.empty(), !row.plays) << row.what;
+    }
+}
+
 TEST(SdlCd, PlayingATrackWritesItsFramesThenSilence)
 {
     const char *path = std::getenv("SDL_DISKAUDIOFILE");
