@@ -15,6 +15,7 @@
 #include "core/scr.h"
 #include "engine3d/gfx_sprite.h"
 #include "plat/system.h"
+#include "plat/time.h"
 #include "plat/window.h"
 
 int32_t *RIP_Fields[2];
@@ -32,6 +33,7 @@ constexpr int32_t FIELD_CELLS = RIP_FIELD_WIDTH * RIP_FIELD_HEIGHT;
 constexpr int32_t PICTURE_PIXELS = RIP_PICTURE_WIDTH * RIP_PICTURE_HEIGHT;
 constexpr int32_t TGA_HEADER_BYTES = 18;
 constexpr int32_t VK_ESCAPE = 0x1B;
+constexpr uint32_t FRAME_MS = 17; // a 60 Hz display's frame
 
 inline int32_t &Cell(int32_t *field, int32_t x, int32_t y) { return field[x * RIP_FIELD_HEIGHT + y]; }
 
@@ -289,12 +291,20 @@ void RIP_Run(int32_t maxSteps)
     RIP_LoadPicture(RIP_PicturePath);
     // The load's progress, complete.
     GFX_DrawRedBar(100 * RIP_PICTURE_WIDTH / 100);
+    uint32_t shown = PLAT_TimeMs();
     for (int32_t steps = 0; maxSteps == 0 || steps < maxSteps; steps++) {
         if (PLAT_PumpMessages()) {
             PLAT_PostQuit(0);
             break;
         }
         SCR_Flip();
+        // The full-screen flip waited for the display's retrace, which set the waves' pace; a window's
+        // present does not wait, so the loop waits out the rest of a 60 Hz frame itself.
+        const uint32_t spent = PLAT_TimeMs() - shown;
+        if (spent < FRAME_MS) {
+            PLAT_Sleep(FRAME_MS - spent);
+        }
+        shown = PLAT_TimeMs();
         if (RIP_Step(1) == -1) {
             break;
         }
