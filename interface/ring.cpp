@@ -262,9 +262,6 @@ int32_t RING_Update(RING_Node *node)
         RING_Node *child = node->children[i];
         if ((child->flags & RING_STARTED) != 0) {
             RING_FlyChild(child);
-            if (child->speed != 0.0f) {
-                flying = 1;
-            }
         }
         if ((child->flags & (RING_OPEN | RING_BUSY)) != 0) {
             if (RING_Update(child)) {
@@ -278,6 +275,14 @@ int32_t RING_Update(RING_Node *node)
     if ((node->flags & RING_OPEN) != 0) {
         RING_DrawLabels(node);
         RING_HandleCommand(node);
+    }
+    // Counted after the command, which may have just sent the entries off: the ring that let them go
+    // stays busy, and so updated, until they are out.
+    for (int32_t i = 0; i < Child_Count(node); i++) {
+        const RING_Node *child = node->children[i];
+        if ((child->flags & RING_STARTED) != 0 && child->speed != 0.0f) {
+            flying = 1;
+        }
     }
     return flying;
 }

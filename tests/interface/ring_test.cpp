@@ -297,6 +297,33 @@ TEST_F(Ring, UpdateAnswersWhileEntriesFly)
     }
 }
 
+// Through the frame's command word: a sub-ring sent back stays busy until its entries are out, and a
+// menu closed from the root ends with every copy gone.
+TEST_F(Ring, EntriesSentBackFlyOut)
+{
+    RING_Open(&hero);
+    Frames(80);
+    RING_Command = RING_CHOOSE;
+    Frames(60);
+    RING_Node &attack = RING_Nodes[1];
+    ASSERT_NE(attack.flags & RING_OPEN, 0);
+    RING_Command = RING_CHOOSE; // back to the root
+    EXPECT_EQ(Frames(1), 1);
+    EXPECT_EQ(attack.flags & (RING_OPEN | RING_BUSY), RING_BUSY);
+    Frames(1);
+    EXPECT_GT(attack.children[0]->t, 0.0f) << "its entries fly on";
+    Frames(210);
+    for (int i = 0; i < 6; i++) {
+        EXPECT_EQ(attack.children[i]->object, -1) << i;
+    }
+    RING_Command = RING_CANCEL;
+    Frames(420);
+    for (const RING_Node &n : RING_Nodes) {
+        EXPECT_EQ(n.object, -1) << n.label;
+    }
+    EXPECT_EQ(Frames(1), 0);
+}
+
 TEST_F(Ring, CommandsTurnTheRing)
 {
     struct Case {

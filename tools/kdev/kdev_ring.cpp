@@ -135,6 +135,11 @@ int KdevRing(int argc, char **argv)
             kalder_test::RingFrame();
         }
     }
+    int shown = 0;
+    for (const RING_Node &n : RING_Nodes) {
+        shown += n.object > 0;
+    }
+    std::printf("entries shown %d\n", shown);
     int result = 0;
     if (status) {
         RING_DrawStatus(&ACTOR_Slots[ACTOR_HERO]);
