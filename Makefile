@@ -15,7 +15,7 @@ RELEASE := build/release
 TESTS := build/test
 DEMO := build/demo
 
-.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display
+.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple
 
 all: release
 
@@ -120,6 +120,12 @@ demo-moves: release
 demo-lost-display: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh lost-display
+
+# The ripple over the menu picture under Xvfb: three drops and the circle of drops by real keys,
+# screenshots compared, Escape ends kshow; build/demo/ripple-*.png.
+demo-ripple: release
+	@tools/install-deps.sh demo
+	tools/xvfb-demo.sh ripple
 
 # Sound through SDL's disk audio driver: build/demo/sound.wav and its spectrogram sound.png, checked
 # with sox.

@@ -20,6 +20,7 @@ program=${1:-kalder}
 #   tools/xvfb-demo.sh title        the intro, the main menu's ring and its choices (`make demo-title`)
 #   tools/xvfb-demo.sh moves        the hero walked, turned and jumped by real keys (`make demo-moves`)
 #   tools/xvfb-demo.sh lost-display the game's X server ended under it (`make demo-lost-display`)
+#   tools/xvfb-demo.sh ripple       the ripple over the menu picture under its keys (`make demo-ripple`)
 # Each prints one line per check and exits non-zero when any check failed.
 
 fails=0
@@ -631,6 +632,47 @@ lost_display_scenario() {
             "$(grep -qx 'Kalder: the connection to the display was lost' "$out/lost-display-$step.err" && echo yes || echo no)"
     done
     rm -f "$out/lost-display.fd"
+# How many pixels of two screenshots differ.
+pixels_differ() { # png, png
+    compare -metric AE "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
+}
+
+# kshow ripple in its window over the demo's menu picture: a screenshot once it shows, one after "5"
+# pressed three times (three drops) and one after "7" (drops along a circle); each differs from the one
+# before by more than 1,000 pixels. Escape ends kshow with status 0.
+ripple_scenario() {
+    write_demo || return 1
+    "$top/build/release/tools/kshow/kshow" ripple "$out" >"$out/ripple.log" 2>&1 &
+    pid=$!
+    window=$(focus_kalder)
+    if [ -z "$window" ]; then
+        check "kshow ripple opens its window" yes no
+        kill "$pid" 2>/dev/null
+        return 1
+    fi
+    sleep 1
+    import -window "$window" "$out/ripple-start.png"
+    for _ in 1 2 3; do
+        xdotool key 5
+        sleep 0.15
+    done
+    sleep 0.3
+    import -window "$window" "$out/ripple-drops.png"
+    xdotool key 7
+    sleep 1.5
+    import -window "$window" "$out/ripple-circle.png"
+    check "the picture shows (a sky pixel at (100, 50) is blue)" yes "$(raw_colour "$out/ripple-start.png" 100 50 |
+        awk '{ print ($3 > $1 + 60) ? "yes" : "no" }')"
+    drops=$(pixels_differ "$out/ripple-start.png" "$out/ripple-drops.png")
+    circle=$(pixels_differ "$out/ripple-drops.png" "$out/ripple-circle.png")
+    echo "pixels changed: $drops by the three drops, $circle by the circle"
+    check "three drops change more than 1,000 pixels" yes "$([ "$drops" -gt 1000 ] && echo yes || echo no)"
+    check "the circle changes more than 1,000 pixels" yes "$([ "$circle" -gt 1000 ] && echo yes || echo no)"
+    xdotool key Escape
+    wait_end "$pid"
+    check "kshow ripple ends with status 0 on Escape" 0 "$status"
+    check "kshow ripple reports the circle's mode" 1 "$(sed -n 's/.*mode \([0-9]*\)$/\1/p' "$out/ripple.log")"
+    echo "pictures in $out: ripple-*.png"
     [ "$fails" -eq 0 ]
 }
 
@@ -640,7 +682,7 @@ lost-display)
     lost_display_scenario
     exit
     ;;
-moves | title | film-picture | prof | frame | display)
+moves | title | film-picture | prof | frame | display | ripple)
     if [ -z "${KALDER_IN_XVFB:-}" ]; then
         KALDER_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
     fi

@@ -126,6 +126,24 @@ out=$("$kdev" zones "$dir/level" --project Project1 2>&1) || fail "kdev zones --
 echo "$out" | grep -q "^project Project1" || fail "kdev zones did not load Project1: $out"
 "$kdev" zones "$dir/level" --project NoSuchProject >/dev/null 2>&1 && fail "kdev zones took an unknown project"
 
+# The ring menu around the hero: its opening is the golden ring-root; a command list turns the root,
+# opens "Creator", turns it and goes back with a spell chosen; a command that is no number is refused.
+out=$("$kdev" ring "$dir/level" --png "$dir/ring.png" 2>&1) || fail "kdev ring ended with $?: $out"
+cmp -s "$dir/ring.png" "$(dirname "$0")/../golden/ring-root.png" || fail "kdev ring's picture is not the golden ring-root"
+out=$("$kdev" ring "$dir/level" --commands 2,32,2,2,32 --frames 110 2>&1) || fail "kdev ring --commands ended with $?: $out"
+for line in 'frame  40: ring "Creator" selected 0 "L1 Life to Mana"' 'frame  80: ring "Creator" selected 2 "L2 Spirit"' \
+    'chosen "L2 Spirit" value 0x100001' 'frame 100: ring " Magic" selected 1 "Creator"'; do
+    echo "$out" | grep -qF "$line" || fail "kdev ring did not print '$line': $out"
+done
+"$kdev" ring "$dir/level" --commands 2,x >/dev/null 2>&1
+[ $? = 2 ] || fail "kdev ring took a command that is no number"
+# The ripple: three keys, the circle's mode at the end, the picture written; a key it does not know.
+out=$("$kdev" ripple "$dir/level" --steps 60 --keys 5,5,7 --png "$dir/ripple.png" 2>&1) || fail "kdev ripple ended with $?: $out"
+echo "$out" | grep -qxF "steps 60: damping 4, drop height 100, radius 2, mode 1" || fail "kdev ripple's settings: $out"
+[ "$(head -c 4 "$dir/ripple.png" | tail -c 3)" = PNG ] || fail "kdev ripple wrote no picture"
+"$kdev" ripple "$dir/level" --keys 5,% >/dev/null 2>&1
+[ $? = 2 ] || fail "kdev ripple took a key it does not know"
+
 fi
 
 if want play; then

@@ -53,6 +53,8 @@ done <<ROWS
 1|kdev: kalder.dat: not found (tried $dir/empty/kalder.dat; drives D=$dir/empty)|prj|$dir/empty
 1|kdev: $dir/none: not found (tried $dir/none)|level|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|zones|$dir/none
+1|kdev: $dir/none: not found (tried $dir/none)|ring|$dir/none
+1|kdev: $dir/none: not found (tried $dir/none)|ripple|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|trg|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|play|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|ai|$dir/none

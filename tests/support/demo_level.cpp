@@ -19,6 +19,7 @@
 #include "tests/support/pack_writer.h"
 #include "tests/support/scene_builder.h"
 #include "tests/support/symbol_writer.h"
+#include "tests/support/tga.h"
 #include "tests/support/wav_writer.h"
 #include "tests/support/weapon_models.h"
 
@@ -833,6 +834,59 @@ KalderDatWriter DemoDatabase(const DemoOptions &options)
     return db;
 }
 
+// The ripple's menu picture and the ring menu's entry.
+std::vector<uint16_t> DemoMenuPicture()
+{
+    auto rgb555 = [](double r, double g, double b) {
+        return uint16_t((int(r) >> 3) << 10 | (int(g) >> 3) << 5 | (int(b) >> 3));
+    };
+    std::vector<uint16_t> pixels(size_t(640) * 480);
+    for (int y = 0; y < 480; y++) {
+        for (int x = 0; x < 640; x++) {
+            uint16_t &p = pixels[size_t(y) * 640 + size_t(x)];
+            if (x % 32 == 0 || y % 32 == 0) {
+                p = rgb555(30, 30, 45);
+            } else if (y < 200) {
+                const double t = y / 200.0;
+                p = rgb555(60 + 150 * t, 110 + 110 * t, 210 + 40 * t);
+            } else {
+                const double t = (y - 200) / 280.0;
+                p = rgb555(235 - 70 * t, 205 - 80 * t, 140 - 70 * t);
+            }
+        }
+    }
+    return pixels;
+}
+
+std::vector<uint8_t> DemoRingModel()
+{
+    // A torus of 12 x 6 quads, radius 24 through the tube, tube radius 7, around the z axis.
+    Mesh torus;
+    constexpr int kAround = 12, kTube = 6;
+    for (int i = 0; i < kAround; i++) {
+        const double a = 2.0 * M_PI * i / kAround;
+        for (int j = 0; j < kTube; j++) {
+            const double b = 2.0 * M_PI * j / kTube;
+            const double r = 24.0 + 7.0 * std::cos(b);
+            torus.vertices.push_back({int32_t(std::lround(r * std::cos(a))), int32_t(std::lround(r * std::sin(a))),
+                                      int32_t(std::lround(7.0 * std::sin(b)))});
+        }
+    }
+    for (int i = 0; i < kAround; i++) {
+        for (int j = 0; j < kTube; j++) {
+            const int32_t v00 = i * kTube + j, v01 = i * kTube + (j + 1) % kTube;
+            const int32_t v10 = ((i + 1) % kAround) * kTube + j, v11 = ((i + 1) % kAround) * kTube + (j + 1) % kTube;
+            torus.faces.push_back({v00, v10, v11});
+            torus.faces.push_back({v00, v11, v01});
+            torus.uvs.push_back(FaceUV{});
+            torus.uvs.push_back(FaceUV{});
+        }
+    }
+    ObjectSpec o = MeshObject("RING", -1, {0, 0, 0}, BothSides(torus), 1, "RING");
+    o.shade = uint32_t(demo::kShade);
+    return Image({o}, {{"RING", "", Rgb565(235, 190, 50)}});
+}
+
 bool WriteDemoModels(const std::string &folder)
 {
     const fs::path models(folder);
@@ -867,6 +921,7 @@ bool WriteDemoModels(const std::string &folder)
            WriteHostFile((models / "feu.3dc").string(), DemoGemModel()) &&
            WriteHostFile((models / "object01.3dc").string(), DemoKeyModel()) &&
            WriteHostFile((models / "symword.3dc").string(), DemoWordModel()) &&
+           WriteHostFile((models / "ring.3dc").string(), DemoRingModel()) &&
            WriteHostFile((models / "ombre.3dc").string(), DemoShadowModel()) &&
            WriteHostFile((models / "ombre.3dm").string(), DemoShadowMaterial()) &&
            WriteHostFile((models / "ombre2.3dc").string(), DemoRealShadowModel()) &&
@@ -911,6 +966,10 @@ bool WriteDemoInstallation(const std::string &drive_c, const std::string &drive_
     ok = ok && WriteDemoIvFilm(disc.string());
     // The title's intro and the menu's background.
     ok = ok && WriteTitleFilms(disc.string());
+    // The ripple's menu picture, stored top row first.
+    std::error_code tga_error;
+    fs::create_directories(disc / "DATA" / "TGA", tga_error);
+    ok = ok && WriteTga16((disc / "DATA" / "TGA" / "MENU.TGA").string(), 640, 480, DemoMenuPicture(), true);
     // The demo's own save slot, unless the installation already holds saves of its own.
     ok = ok && WriteDemoSave(InstallHost(drive_c));
     return ok;

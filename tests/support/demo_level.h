@@ -128,6 +128,14 @@ struct DemoOptions {
     bool sage = false;
 };
 
+// The menu picture the ripple distorts (data\tga\menu.tga): 640 x 480 RGB555 pixels, top row first, a sky
+// that lightens down to a horizon at row 200 and sand that darkens below it, with a dark grid line every
+// 32 pixels so that the waves' displacement shows.
+std::vector<uint16_t> DemoMenuPicture();
+// The ring menu's entry (ring.3dc): "RING", a golden torus about 60 units across, standing in the x-y
+// plane so that it faces the camera with the root's matrix.
+std::vector<uint8_t> DemoRingModel();
+
 // The project database: Project0 and Project1 (the scene, two boxes, the crystal, exits between them
 // and to Project2), Project2 whose scene ends the game; every other record blank. Project0 also has the
 // creature "CREA" and its zones: 1 "SPAWN" (spawn point), 2 "CURRENT" (a path), 3 "CAMERA", 4 "DRAIN"

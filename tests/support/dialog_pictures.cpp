@@ -23,13 +23,7 @@ namespace kalder_test {
 std::vector<uint16_t> DemoProject0Frame(int width, int height)
 {
     ScreenTarget screen(width, height);
-    StartLevelCore();
-    CAM_Init();
-    PRJ_PendingFlag = 1;
-    PRJ_LoadPending();
-    for (int i = 0; i < 31; i++) {
-        DSN_UpdateFrame();
-    }
+    StartLevelCoreWithProject(31);
     SCR_ComposeFrame();
     std::vector<uint16_t> frame = screen.Frame();
     StopLevelCore();

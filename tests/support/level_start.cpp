@@ -13,6 +13,8 @@
 #include "world/dsn.h"
 #include "world/game.h"
 #include "world/prj.h"
+#include "world/prj_load.h"
+#include "world/cam.h"
 
 namespace kalder_test {
 
@@ -35,6 +37,17 @@ void StartLevelCore()
     GAME_Init3DEngine();
     StartStreams();
     Coll_Init();
+}
+
+void StartLevelCoreWithProject(int frames)
+{
+    StartLevelCore();
+    CAM_Init();
+    PRJ_PendingFlag = 1;
+    PRJ_LoadPending();
+    for (int i = 0; i < frames; i++) {
+        DSN_UpdateFrame();
+    }
 }
 
 void StopLevelCore()

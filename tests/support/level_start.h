@@ -11,6 +11,9 @@ namespace kalder_test {
 void StartStreams();
 // A missing disc or database stops as the game does (through the exit hook in force).
 void StartLevelCore();
+// StartLevelCore, the camera made as start-up makes it, and the pending project (Project0) loaded with
+// its scene stream run `frames` frames, as the level pictures show it. StopLevelCore and CAM_Exit end it.
+void StartLevelCoreWithProject(int frames = 31);
 // Closes the stream and the container and gives back the 3D heap, the arena and the streaming buffer.
 void StopLevelCore();
 // The benchmarks' demo level, on the demo installation's drives already mapped: the level core

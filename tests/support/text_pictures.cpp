@@ -23,16 +23,6 @@ DemoFonts::DemoFonts() : drives_(std::make_unique<TempDrives>("C"))
     LoadStartUpSprites();
 }
 
-void LoadStartUpSprites()
-{
-    TXT_ClearAll();
-    TXT_LoadFont("data\\font\\hi640.spr", 0, 0);
-    TXT_LoadFont("data\\font\\hi480.spr", 1, 0);
-    TXT_LoadFont("data\\font\\hi320.spr", 2, 0);
-    TXT_LoadFont("data\\font\\hi320.spr", 3, 0);
-    SPR_LoadSet("data\\objet\\sour.alp", 10);
-}
-
 DemoFonts::~DemoFonts()
 {
     TXT_FreeAll();

@@ -69,6 +69,13 @@
 //                                          plays Project0 N ticks (40) with flat or true shadows, prints
 //                                          the 16 shadow slots and the attached count; the frame, and the
 //                                          silhouette's 256 x 256 texels as a grey picture
+//   kdev ring <folder> [--commands C,C,...] [--frames N] [--status] [--png OUT.png]
+//                                          opens the ring menu around the hero of Project0 and runs N
+//                                          frames, a command word of the list every 20 frames; prints the
+//                                          open ring and its selection after each; the last frame
+//   kdev ripple <folder> [--steps N] [--seed S] [--keys K,K,...] [--png OUT.png]
+//                                          the ripple over the menu picture, N steps (60), the keys one a
+//                                          step from the first; prints the settings; the last frame
 //   kdev zones <folder> [--project NAME]   loads the project (the pending one or NAME) as kdev level does;
 //                                          prints its zones in use (index, name, type, box, count, rate,
 //                                          field handle, points), the physics fields after the load, and
@@ -169,6 +176,7 @@
 #include "tools/kdev/kdev_level.h"
 #include "tools/kdev/kdev_sym.h"
 #include "tools/kdev/kdev_shadow.h"
+#include "tools/kdev/kdev_ring.h"
 #include "tools/kdev/kdev_trg.h"
 #include "tools/kdev/kdev_dialog.h"
 #include "tools/kdev/kdev_ai.h"
@@ -214,6 +222,8 @@ static int usage()
                  "       kdev prj <folder>\n"
                  "       kdev level <folder> [--ticks N] [--png OUT.png]\n"
                  "       kdev shadows <folder> [--real] [--ticks N] [--png OUT.png] [--texture OUT2.png]\n"
+                 "       kdev ring <folder> [--commands C,C,...] [--frames N] [--status] [--png OUT.png]\n"
+                 "       kdev ripple <folder> [--steps N] [--seed S] [--keys K,K,...] [--png OUT.png]\n"
                  "       kdev zones <folder> [--project NAME]\n"
                  "       kdev trg <folder> [project]\n"
                  "       kdev drd <folder> [--wav N OUT.wav]\n"
@@ -1356,6 +1366,10 @@ int main(int argc, char **argv)
     }
     if (command == "shadows" && argc >= 3) {
         const int status = KdevShadows(argc - 2, argv + 2);
+        return status == 2 ? usage() : status;
+    }
+    if ((command == "ring" || command == "ripple") && argc >= 3) {
+        const int status = command == "ring" ? KdevRing(argc - 2, argv + 2) : KdevRipple(argc - 2, argv + 2);
         return status == 2 ? usage() : status;
     }
     if (command == "zones" && (argc == 3 || (argc == 5 && std::strcmp(argv[3], "--project") == 0))) {

@@ -107,3 +107,17 @@ bool KdevHostFound(const char *shown, const std::string &host)
     std::fprintf(stderr, "%s: %s: not found (tried %s)\n", KdevProgramName, shown, absolute.c_str());
     return false;
 }
+
+bool KdevMapDrives(const char *folder)
+{
+    std::error_code error;
+    const std::string base = std::filesystem::absolute(folder, error).string();
+    if (!KdevHostFound(folder, base)) {
+        return false;
+    }
+    if (!std::filesystem::is_directory(base + "/drives", error) || PLAT_LoadDriveMap(nullptr, base.c_str()) == 0) {
+        std::fprintf(stderr, "%s: %s holds no drives folder\n", KdevProgramName, folder);
+        return false;
+    }
+    return true;
+}

@@ -12,3 +12,6 @@ extern const char *KdevProgramName;
 bool KdevFileFound(const char *path, const char *alternative = nullptr);
 // The same for a host file or folder named on the command line (kdev inv, the installation folders).
 bool KdevHostFound(const char *shown, const std::string &host);
+
+// Maps <folder>/drives as the programs do; false (with the message printed) when there is none.
+bool KdevMapDrives(const char *folder);

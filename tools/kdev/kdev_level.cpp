@@ -22,20 +22,6 @@
 #include "world/prj_load.h"
 #include "world/zon.h"
 
-bool KdevMapDrives(const char *folder)
-{
-    std::error_code error;
-    const std::string base = std::filesystem::absolute(folder, error).string();
-    if (!KdevHostFound(folder, base)) {
-        return false;
-    }
-    if (!std::filesystem::is_directory(base + "/drives", error) || PLAT_LoadDriveMap(nullptr, base.c_str()) == 0) {
-        std::fprintf(stderr, "kdev: %s holds no drives folder\n", folder);
-        return false;
-    }
-    return true;
-}
-
 namespace {
 
 const char *Zone_Type_Name(int32_t type)

@@ -29,6 +29,16 @@
 //   kshow cd --playlist <hex> [--seconds S]
 //       Opens the CD device and runs the playlist of the value (as MGM service 30 does), stepped every
 //       33 ms as rounds would, for S seconds (8 by default). Prints "play n" for each track started.
+//   kshow ring <folder>
+//       Opens the game's window over the installation in <folder>/drives, loads Project0 and opens the
+//       ring menu around the hero, 30 frames a second. Left and Right turn the open ring, Return opens
+//       the selected entry (or goes back from a sub-ring, printing the chosen spell's code), Escape goes
+//       back or closes the menu; the program ends once the closed menu's entries have flown out, or when
+//       the window is closed.
+//   kshow ripple <folder>
+//       Opens the game's window and runs the ripple over the installation's menu picture with its
+//       tuning keys (a, s, x, z, w, c, q, 4, 5, 7, 8) until Escape or the window is closed; prints the
+//       settings at the end.
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -57,6 +67,11 @@
 #include "world/ctrl.h"
 #include "tests/support/wav_writer.h"
 #include "tools/kdev/kdev_files.h"
+#include "core/inp.h"
+#include "core/rand.h"
+#include "interface/rip.h"
+#include "interface/ring.h"
+#include "tests/support/ring_pictures.h"
 
 static MGM_Queue *echo_queue;
 
@@ -279,7 +294,8 @@ static int usage()
 {
     std::fprintf(stderr, "usage: kshow echo\n       kshow controls [device]\n"
                          "       kshow card <window|fullscreen> <W>x<H>\n       kshow sound\n"
-                         "       kshow prof\n       kshow cd <n>\n       kshow cd --playlist <hex> [--seconds S]\n");
+                         "       kshow prof\n       kshow cd <n>\n       kshow cd --playlist <hex> [--seconds S]\n"
+                         "       kshow ring <folder>\n       kshow ripple <folder>\n");
     return 2;
 }
 
@@ -430,6 +446,85 @@ static int prof()
     return 0;
 }
 
+// The game's window over the installation of <folder>; 0 (said why) when either is missing.
+static int open_window_on(const char *folder)
+{
+    if (!KdevMapDrives(folder)) {
+        return 0;
+    }
+    DSP_BackEnd = 1;
+    if (!WIN_InitDisplay(nullptr, 1)) {
+        std::fprintf(stderr, "kshow: no window\n");
+        return 0;
+    }
+    return 1;
+}
+
+// The ring menu by real keys: each key that went down since the last frame writes its command word.
+static int ring(const char *folder)
+{
+    if (!open_window_on(folder)) {
+        return 1;
+    }
+    kalder_test::StartRingDemo();
+    static const struct {
+        int vk;
+        int32_t command;
+    } keys[] = {{0x25, RING_PREVIOUS}, {0x27, RING_NEXT}, {0x0D, RING_CHOOSE}, {0x1B, RING_CANCEL}};
+    for (;;) {
+        const uint32_t start = PLAT_TimeMs();
+        if (PLAT_PumpMessages()) {
+            break;
+        }
+        INP_ScanKeyboard();
+        for (const auto &k : keys) {
+            if ((INP_KeyTable[k.vk] & INP_KEY_DOWN) != 0) {
+                RING_Command = k.command;
+            }
+        }
+        const RING_Node *open = nullptr;
+        for (const RING_Node &n : RING_Nodes) {
+            open = (n.flags & RING_OPEN) != 0 && open == nullptr ? &n : open;
+        }
+        if (open != nullptr && RING_Command == RING_CHOOSE && (open->flags & RING_SUB) != 0) {
+            const RING_Node *entry = open->children[open->selected];
+            std::printf("chosen \"%.32s\" value 0x%X\n", entry->label, unsigned(entry->value));
+            std::fflush(stdout);
+        }
+        kalder_test::RingFrame();
+        DSP_Present();
+        // Closed, with every entry gone: nothing more to show.
+        bool shown = open != nullptr;
+        for (const RING_Node &n : RING_Nodes) {
+            shown = shown || n.object > 0;
+        }
+        if (!shown) {
+            break;
+        }
+        const uint32_t spent = PLAT_TimeMs() - start;
+        if (spent < 33) {
+            PLAT_Sleep(33 - spent);
+        }
+    }
+    kalder_test::StopRingDemo();
+    WIN_ShutdownDisplay();
+    return 0;
+}
+
+static int ripple(const char *folder)
+{
+    if (!open_window_on(folder)) {
+        return 1;
+    }
+    DSK_Locate(); // the menu picture is on the disc
+    SYS_SRand(1);
+    RIP_Run(0);
+    std::printf("steps %d: damping %d, drop height %d, radius %d, mode %d\n", int(RIP_StepCount), int(RIP_DampShift),
+                int(RIP_DropHeight), int(RIP_DropRadius), int(RIP_DropMode));
+    WIN_ShutdownDisplay();
+    return 0;
+}
+
 int main(int argc, char **argv)
 {
     KdevProgramName = "kshow";
@@ -450,6 +545,12 @@ int main(int argc, char **argv)
     }
     if (argc == 2 && std::strcmp(argv[1], "prof") == 0) {
         return prof();
+    }
+    if (argc == 3 && std::strcmp(argv[1], "ring") == 0) {
+        return ring(argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "ripple") == 0) {
+        return ripple(argv[2]);
     }
     return usage();
 }
