@@ -632,6 +632,9 @@ lost_display_scenario() {
             "$(grep -qx 'Kalder: the connection to the display was lost' "$out/lost-display-$step.err" && echo yes || echo no)"
     done
     rm -f "$out/lost-display.fd"
+    [ "$fails" -eq 0 ]
+}
+
 # How many pixels of two screenshots differ.
 pixels_differ() { # png, png
     compare -metric AE "$1" "$2" null: 2>&1 | awk '{ print int($1) }'
