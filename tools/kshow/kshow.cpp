@@ -29,6 +29,11 @@
 //   kshow cd --playlist <hex> [--seconds S]
 //       Opens the CD device and runs the playlist of the value (as MGM service 30 does), stepped every
 //       33 ms as rounds would, for S seconds (8 by default). Prints "play n" for each track started.
+//   kshow replay <folder> [--record [--frames N]]
+//       Runs the game in its window on the folder's drives, as kalder does. From the first frame after
+//       the first level load it plays the installation's data\replay.bin back until the playback
+//       stops ("cannot read <path>" and status 1 without one); with --record it records the player's
+//       keys instead and writes the replay after N frames (600).
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -57,6 +62,7 @@
 #include "world/ctrl.h"
 #include "tests/support/wav_writer.h"
 #include "tools/kdev/kdev_files.h"
+#include "tools/kshow/kshow_replay.h"
 
 static MGM_Queue *echo_queue;
 
@@ -279,7 +285,8 @@ static int usage()
 {
     std::fprintf(stderr, "usage: kshow echo\n       kshow controls [device]\n"
                          "       kshow card <window|fullscreen> <W>x<H>\n       kshow sound\n"
-                         "       kshow prof\n       kshow cd <n>\n       kshow cd --playlist <hex> [--seconds S]\n");
+                         "       kshow prof\n       kshow cd <n>\n       kshow cd --playlist <hex> [--seconds S]\n"
+                         "       kshow replay <folder> [--record [--frames N]]\n");
     return 2;
 }
 
@@ -450,6 +457,10 @@ int main(int argc, char **argv)
     }
     if (argc == 2 && std::strcmp(argv[1], "prof") == 0) {
         return prof();
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "replay") == 0) {
+        const int status = KshowReplay(argc - 2, argv + 2);
+        return status == 2 ? usage() : status;
     }
     return usage();
 }
