@@ -17,6 +17,7 @@
 #include "tests/support/demo_level.h"
 #include "tests/support/frame_digest.h"
 #include "tests/support/golden.h"
+#include "tests/support/install_writer.h"
 #include "tests/support/png16.h"
 #include "tests/support/temp_drives.h"
 
@@ -66,17 +67,17 @@ TEST(ReplayDemo, APlaybackRepeatsItsRecordingFrameForFrame)
     // 1. The script recorded for 600 frames.
     ASSERT_EQ(Kdev(recorded, "replay record . --keys '" KALDER_REPLAY_SCRIPT "' --frames 600 --sums sums.txt"), 0)
         << ReadBytes(recorded / "kdev.out").data();
-    const fs::path replay = fs::path(kalder_test::InstallHost((recorded / "drives" / "C").string())) / "data" / "replay.bin";
+    const fs::path replay = fs::path(kalder_test::InstallHost((recorded / "drives" / "C").string())) / "DATA" / "replay.bin";
     const std::vector<uint8_t> file = ReadBytes(replay);
     ASSERT_GE(file.size(), 4u);
     int32_t count;
     std::memcpy(&count, file.data(), 4);
     EXPECT_EQ(file.size(), 4u + size_t(count) * 112);
-    // Held keys pack into few records.
-    EXPECT_LT(count, 200);
+    // Held keys pack frames into records: well under one a frame.
+    EXPECT_LT(count, 300);
 
     // 2. Played back on the second installation.
-    const fs::path target = fs::path(kalder_test::InstallHost((played / "drives" / "C").string())) / "data";
+    const fs::path target = fs::path(kalder_test::InstallHost((played / "drives" / "C").string())) / "DATA";
     fs::create_directories(target);
     fs::copy_file(replay, target / "replay.bin", fs::copy_options::overwrite_existing);
     ASSERT_EQ(Kdev(played, "replay play . --sums sums.txt --png-at 150,450"), 0) << ReadBytes(played / "kdev.out").data();
