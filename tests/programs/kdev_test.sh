@@ -283,26 +283,26 @@ fi
 if want replay; then
 # The replay: a short script recorded on a fresh demo installation writes data\replay.bin, which
 # kdev replay show lists and kdev replay play runs to its end; without a replay, or with a bad script,
-# the tool says so.
+# the tool says so. The game's paths hold backslashes: the output is printed with printf, not echo.
 "$mkdemo" "$dir/replay" >/dev/null || fail "mkdemo"
 printf '5 down Up\n40 up Up\n50 down Left\n60 up Left\n' >"$dir/replay.keys"
 printf '5 down Up\n3 up Up\n' >"$dir/bad.keys"
 out=$("$kdev" replay play "$dir/replay" 2>&1)
 [ $? -eq 1 ] || fail "kdev replay play without a replay did not end with 1: $out"
-echo "$out" | grep -qF 'cannot read C:\VORN\KALDER\data\replay.bin' || fail "kdev replay play without a replay said: $out"
+printf "%s\n" "$out" | grep -qF 'cannot read C:\VORN\KALDER\data\replay.bin' || fail "kdev replay play without a replay said: $out"
 out=$("$kdev" replay record "$dir/replay" --keys "$dir/bad.keys" --frames 80 2>&1)
 [ $? -eq 2 ] || fail "kdev replay record took a bad script: $out"
 out=$("$kdev" replay record "$dir/replay" --keys "$dir/replay.keys" --frames 80 --sums "$dir/record.sums" 2>&1) ||
     fail "kdev replay record ended with $?: $out"
-echo "$out" | grep -q 'replay C:\\VORN\\KALDER\\data\\replay.bin: [0-9]* records for 80 frames' ||
+printf "%s\n" "$out" | grep -q 'replay C:\\VORN\\KALDER\\data\\replay.bin: [0-9]* records for 80 frames' ||
     fail "kdev replay record said: $out"
 [ "$(wc -l <"$dir/record.sums")" -eq 80 ] || fail "kdev replay record wrote $(wc -l <"$dir/record.sums") lines of sums"
 file=$(find "$dir/replay" -iname replay.bin)
 out=$("$kdev" replay show "$file" 2>&1) || fail "kdev replay show ended with $?: $out"
-echo "$out" | head -1 | grep -q '^[0-9]* records$' || fail "kdev replay show began with: $out"
-echo "$out" | tail -1 | grep -qx '80 frames' || fail "kdev replay show ended with: $out"
+printf "%s\n" "$out" | head -1 | grep -q '^[0-9]* records$' || fail "kdev replay show began with: $out"
+printf "%s\n" "$out" | tail -1 | grep -qx '80 frames' || fail "kdev replay show ended with: $out"
 out=$("$kdev" replay play "$dir/replay" --sums "$dir/play.sums" 2>&1) || fail "kdev replay play ended with $?: $out"
-echo "$out" | grep -q 'records played$' || fail "kdev replay play said: $out"
+printf "%s\n" "$out" | grep -q 'records played$' || fail "kdev replay play said: $out"
 # The world digests of the recorded frames come back in the playback.
 [ "$(cut -d' ' -f1,4 "$dir/record.sums")" = "$(head -80 "$dir/play.sums" | cut -d' ' -f1,4)" ] ||
     fail "the playback's world digests differ from the recording's"
