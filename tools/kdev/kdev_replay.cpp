@@ -184,10 +184,14 @@ int record(int argc, char **argv)
     int32_t records = 0;
     play.options.after_frame = [&](int frame, const std::string &) {
         sums += sums_line(frame);
-        if (frame == frames - 1) {
+        if (frame == frames - 1 && REPLAY_State == 0) {
             records = REPLAY_Index;
             REPLAY_Write();
             written = GAME_EndRequest == 1;
+        } else if (REPLAY_State != 0 && !written && GAME_EndRequest == 1) {
+            // A full table was written by the recorder itself.
+            records = REPLAY_TABLE_SIZE;
+            written = true;
         }
     };
     const int status = run("replay", play, args, sums);

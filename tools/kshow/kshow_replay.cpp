@@ -59,6 +59,9 @@ int KshowReplay(int argc, char **argv)
                 REPLAY_StartRecording();
                 std::printf("recording %ld frames\n", frames);
                 std::fflush(stdout);
+            } else if (REPLAY_State != 0) {
+                // A full table was written by the recorder itself.
+                finish(0);
             } else if (frame == frames) {
                 const int32_t records = REPLAY_Index;
                 REPLAY_Write();
@@ -68,9 +71,6 @@ int KshowReplay(int argc, char **argv)
                     return;
                 }
                 std::printf("replay %s: %d records for %ld frames\n", replay_path().c_str(), int(records), frames);
-                finish(0);
-            } else if (REPLAY_State != 0) {
-                // A full table was written by the recorder itself.
                 finish(0);
             }
             return;
