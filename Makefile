@@ -15,7 +15,7 @@ RELEASE := build/release
 TESTS := build/test
 DEMO := build/demo
 
-.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple
+.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay
 
 all: release
 
@@ -126,6 +126,13 @@ demo-lost-display: release
 demo-ripple: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh ripple
+
+# The committed key script recorded headless into build/demo's replay (kdev replay record), then played
+# back in the game's window under Xvfb (kshow replay); a screenshot with the replay indicator checked,
+# build/demo/replay-kshow.png.
+demo-replay: release
+	@tools/install-deps.sh demo
+	tools/xvfb-demo.sh replay
 
 # Sound through SDL's disk audio driver: build/demo/sound.wav and its spectrogram sound.png, checked
 # with sox.

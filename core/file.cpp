@@ -231,3 +231,26 @@ int32_t FILE_TryRemove(const char *path) { return PLAT_Remove(path); }
 int32_t FILE_SyncPlain(int32_t handle) { return PLAT_Sync(handle); }
 
 int32_t FILE_RenamePlain(const char *from, const char *to) { return PLAT_Rename(from, to); }
+
+int32_t FILE_WriteReplacing(const char *path, const char *temporary, const void *bytes, uint32_t count)
+{
+    const int32_t handle = FILE_TryOpen(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY);
+    if (handle < 0) {
+        return -1;
+    }
+    const int32_t written = FILE_TryWrite(handle, bytes, count);
+    int32_t result = written == -1 ? -1 : uint32_t(written) != count ? -2 : 0;
+    if (result == 0 && FILE_SyncPlain(handle) != 0) {
+        result = -1;
+    }
+    if (FILE_TryClose(handle) != 0 && result == 0) {
+        result = -1;
+    }
+    if (result == 0 && FILE_RenamePlain(temporary, path) != 0) {
+        result = -1;
+    }
+    if (result != 0) {
+        FILE_TryRemove(temporary);
+    }
+    return result;
+}

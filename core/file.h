@@ -38,6 +38,10 @@ int32_t FILE_TryRemove(const char *path);
 int32_t FILE_SyncPlain(int32_t handle);
 // Renames from over to in one step (an existing to is replaced): 0, or -1.
 int32_t FILE_RenamePlain(const char *from, const char *to);
+// Writes the bytes into the temporary file, syncs and closes it, then renames it over path; on any
+// failure the temporary file goes and path stays as it was. The saves and the replay write so.
+// 0; -1 on a failure; -2 on a short write.
+int32_t FILE_WriteReplacing(const char *path, const char *temporary, const void *bytes, uint32_t count);
 
 // Shows the message (printf rules) in the "Error" box and ends the process with 999. level is unused.
 [[noreturn]] void FILE_FatalError(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));

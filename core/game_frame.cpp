@@ -38,6 +38,8 @@ int32_t GAME_SampleTime;
 int32_t GAME_SampleTaken;
 int32_t GAME_Paused;
 int32_t GAME_PauseHeading;
+int32_t GAME_FixedStep;
+void (*GAME_DeveloperHook)();
 
 int32_t GAME_AnimFilmPath(char *path, size_t size)
 {
@@ -166,6 +168,9 @@ static void game_frame()
         REPLAY_PlayFrame();
     }
     GAME_Tick(0);
+    if (GAME_DeveloperHook != nullptr) {
+        GAME_DeveloperHook();
+    }
     MENJ_Update(MENJ_HudOn);
     OPT_DrawControlHelp();
     OPT_DrawDebugPanel();
@@ -218,6 +223,9 @@ static void measure_frame()
         GAME_TimeFactor = 2.0;
     }
     if (REPLAY_State == 0) {
+        GAME_TimeFactor = 1.0;
+    }
+    if (GAME_FixedStep == 1) {
         GAME_TimeFactor = 1.0;
     }
 

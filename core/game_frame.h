@@ -37,6 +37,14 @@ extern int32_t GAME_SampleTaken;       // 1 on the frame that took a sample
 extern int32_t GAME_Paused;            // 1: the world holds the hero and the fight still
 extern int32_t GAME_PauseHeading;      // the hero's heading when the pause began
 
+// Developer tools and tests only, never set by the game: 1 holds the time factor at 1.0 on every frame,
+// as a recording does, so that a headless run (whose clock counts in 5 ms units) repeats itself
+// frame for frame.
+extern int32_t GAME_FixedStep;
+// Developer tools only (replays, the editor), null in the game: called by the frame handler on every
+// game frame right after the tick and before the HUD, in the game's window or headless alike.
+extern void (*GAME_DeveloperHook)();
+
 struct MGM_Event;
 
 uint8_t GAME_FrameHandler();

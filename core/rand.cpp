@@ -10,3 +10,5 @@ int32_t SYS_Rand()
 }
 
 void SYS_SRand(uint32_t seed) { Rand_State = seed; }
+
+uint32_t SYS_RandState() { return Rand_State; }

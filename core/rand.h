@@ -9,3 +9,5 @@
 int32_t SYS_Rand();
 // Sets the state; the game never seeds, tests do.
 void SYS_SRand(uint32_t seed);
+// The state itself, for the tools' and tests' digests of the world; the game never reads it.
+uint32_t SYS_RandState();

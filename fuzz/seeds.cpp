@@ -184,6 +184,7 @@ bool WriteIvSeeds(const char *folder); // iv_seeds.cpp
 bool WriteHnm4Seeds(const char *folder); // hnm4_seeds.cpp
 bool WriteDialogueSeeds(const char *folder); // drd_seeds.cpp
 bool WriteRipSeeds(const char *folder);      // rip_seeds.cpp
+bool WriteReplaySeeds(const char *folder);   // replay_file_seeds.cpp
 
 // kalder.dat: a sound database with projects that lead to each other, and one of each damage.
 static bool write_prj_seeds(const fs::path &dir)
@@ -686,6 +687,7 @@ int main(int argc, char **argv)
     ok = ok && WriteSaveSeeds(argv[1]);
     ok = ok && WriteDialogueSeeds(argv[1]);
     ok = ok && WriteRipSeeds(argv[1]);
+    ok = ok && WriteReplaySeeds(argv[1]);
     if (!ok) {
         std::fprintf(stderr, "fuzz_seeds: cannot write under %s\n", argv[1]);
         return 1;

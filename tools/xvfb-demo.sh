@@ -21,6 +21,7 @@ program=${1:-kalder}
 #   tools/xvfb-demo.sh moves        the hero walked, turned and jumped by real keys (`make demo-moves`)
 #   tools/xvfb-demo.sh lost-display the game's X server ended under it (`make demo-lost-display`)
 #   tools/xvfb-demo.sh ripple       the ripple over the menu picture under its keys (`make demo-ripple`)
+#   tools/xvfb-demo.sh replay       a recorded replay played back in the game's window (`make demo-replay`)
 # Each prints one line per check and exits non-zero when any check failed.
 
 fails=0
@@ -679,13 +680,60 @@ ripple_scenario() {
     [ "$fails" -eq 0 ]
 }
 
+# The replay in kalder's window: the committed key script recorded headless (kdev replay record), then
+# played back in the game's window by kshow replay once the title's "NEW GAME" has loaded the level: a
+# screenshot of the level with the blinking replay indicator lit at (565, 10), and kshow ending by
+# itself with status 0 once the playback has stopped.
+replay_scenario() {
+    write_demo || return 1
+    "$top/build/release/tools/kdev/kdev" replay record "$out" --keys "$top/tests/world/replay-demo.keys" \
+        --frames 600 >"$out/replay-record.out" 2>&1
+    check "kdev replay record writes the replay" 0 "$?"
+    (cd "$out" && exec "$top/build/release/tools/kshow/kshow" replay .) >"$out/replay-kshow.out" 2>&1 &
+    pid=$!
+    window=$(focus_kalder)
+    if [ -z "$window" ]; then
+        check "kshow replay opens its window" yes no
+        kill "$pid" 2>/dev/null
+        return 1
+    fi
+    wait_intro window 0 1 1
+    xdotool key space
+    sleep 0.7
+    xdotool key Return
+    # The indicator blinks over the black sky at the top right: shots until one shows it.
+    shown=no
+    for _ in $(seq 1 100); do
+        import -window "$window" "$out/replay-kshow.png"
+        lit=$(convert "$out/replay-kshow.png" -crop 60x40+565+10 +repage -format "%[fx:int(255*maxima)]" info:)
+        if [ "$lit" -gt 48 ] && [ "$(colour "$out/replay-kshow.png" 320 $((480 * 13 / 16)))" != 0,0,0 ]; then
+            shown=yes
+            break
+        fi
+        sleep 0.1
+    done
+    check "replay-kshow: the level with the replay indicator" yes "$shown"
+    check_row_lit replay-kshow floor 0 640 $((480 * 13 / 16))
+    # 600 frames at the game's pace, then the way back to the title: at most a minute.
+    for _ in $(seq 1 240); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.25
+    done
+    wait_end "$pid"
+    check "kshow replay ends with status 0 once the playback has stopped" 0 "$status"
+    check "kshow replay reports the playback's end" yes \
+        "$(grep -q '^replay stopped at frame' "$out/replay-kshow.out" && echo yes || echo no)"
+    echo "pictures in $out: replay-kshow.png"
+    [ "$fails" -eq 0 ]
+}
+
 # These scenarios start their own X server: the script runs again inside one.
 case "$program" in
 lost-display)
     lost_display_scenario
     exit
     ;;
-moves | title | film-picture | prof | frame | display | ripple)
+replay | moves | title | film-picture | prof | frame | display | ripple)
     if [ -z "${KALDER_IN_XVFB:-}" ]; then
         KALDER_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
     fi

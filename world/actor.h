@@ -37,7 +37,7 @@ struct ActorRecord {
     int32_t ground_height;
     char node_name[16];          // model file name up to its first "."
     int32_t hit_tint[3];
-    int32_t tint_word;           // 0 or 0xFFFF
+    int32_t tint_word;           // level load: 0 or 0xFFFF; then the sampled scene colour 0x00RRGGBB
     uint8_t flags[10];           // ACTOR_Fn_* bits of byte n; bytes 0..3 also read as one word
     int32_t zone;                // spawn zone and point the actor belongs to; -1: none
     int32_t point;

@@ -54,31 +54,12 @@ void thumbnail_path(char (&path)[kPathBytes], int32_t number)
 template <typename T> void put(uint8_t *out, int32_t at, const T &value) { std::memcpy(out + at, &value, sizeof value); }
 template <typename T> void get(const uint8_t *in, int32_t at, T *value) { std::memcpy(value, in + at, sizeof *value); }
 
-// Writes the bytes into "<path>.tmp", syncs and closes it, then renames it over path. On any failure
-// the temporary file goes and path stays as it was. 0; -1 on a failure; -2 on a short write.
+// Writes the bytes safely through "<path>.tmp": 0; -1 on a failure; -2 on a short write.
 int32_t write_whole(const char *path, const void *bytes, uint32_t count)
 {
     char temporary[kPathBytes + 4];
     std::snprintf(temporary, sizeof temporary, "%s.tmp", path);
-    const int32_t handle = FILE_TryOpen(temporary, O_WRONLY | O_CREAT | O_TRUNC | O_BINARY);
-    if (handle < 0) {
-        return -1;
-    }
-    const int32_t written = FILE_TryWrite(handle, bytes, count);
-    int32_t result = written == -1 ? -1 : uint32_t(written) != count ? -2 : 0;
-    if (result == 0 && FILE_SyncPlain(handle) != 0) {
-        result = -1;
-    }
-    if (FILE_TryClose(handle) != 0 && result == 0) {
-        result = -1;
-    }
-    if (result == 0 && FILE_RenamePlain(temporary, path) != 0) {
-        result = -1;
-    }
-    if (result != 0) {
-        FILE_TryRemove(temporary);
-    }
-    return result;
+    return FILE_WriteReplacing(path, temporary, bytes, count);
 }
 
 // Reads the file into the buffer: 1 when it holds exactly count bytes, else 0.

@@ -215,11 +215,15 @@ TEST_F(GameFrameTest, AGameFrameRunsItsStepsInOrder)
     struct Case {
         int32_t replay;
         const char *replay_call;
+        bool developer_hook;
     };
-    const Case cases[] = {{0, "REPLAY_RecordFrame"}, {1, "REPLAY_PlayFrame"}, {2, nullptr}};
+    const Case cases[] = {
+        {0, "REPLAY_RecordFrame", false}, {1, "REPLAY_PlayFrame", false}, {2, nullptr, false}, {1, "REPLAY_PlayFrame", true}};
     for (const Case &c : cases) {
-        SCOPED_TRACE(c.replay);
+        SCOPED_TRACE(testing::Message() << c.replay << (c.developer_hook ? " with the developer hook" : ""));
         REPLAY_State = c.replay;
+        void (*hook)() = [] { fake::calls().push_back("developer hook"); };
+        GAME_DeveloperHook = c.developer_hook ? hook : nullptr;
         OPT_ControlHelp = 1;
         OPT_DebugPanel = 1;
         fake::calls().clear();
@@ -233,6 +237,9 @@ TEST_F(GameFrameTest, AGameFrameRunsItsStepsInOrder)
             expected.push_back(c.replay_call);
         }
         expected.push_back("GAME_Tick");
+        if (c.developer_hook) {
+            expected.push_back("developer hook");
+        }
         expected.push_back("MENJ_Update 1");
         EXPECT_EQ(calls_without_text(), expected);
         // The last frame was presented before the world moved.
@@ -334,21 +341,23 @@ TEST_F(GameFrameTest, AFrameOfNoTimeHasAnInfiniteRate)
     EXPECT_EQ(GAME_TimeFactor, 0.2);
 }
 
-TEST_F(GameFrameTest, RecordingAndTheEditorOverrideTheFactor)
+TEST_F(GameFrameTest, RecordingTheEditorAndTheFixedStepOverrideTheFactor)
 {
     struct Case {
-        int32_t replay, capture;
+        int32_t replay, capture, fixed;
         int dt;
         double factor;
     };
     const Case cases[] = {
-        {0, 0, 1, 1.0}, {0, 0, 6, 1.0}, {0, 0, 100, 1.0}, {2, 1, 6, 2.0}, {2, 1, 100, 2.0},
-        {0, 1, 6, 1.0}, {1, 0, 100, 5.0},
+        {0, 0, 0, 1, 1.0}, {0, 0, 0, 6, 1.0},   {0, 0, 0, 100, 1.0}, {2, 1, 0, 6, 2.0}, {2, 1, 0, 100, 2.0},
+        {0, 1, 0, 6, 1.0}, {1, 0, 0, 100, 5.0}, {1, 0, 1, 100, 1.0}, {2, 0, 1, 7, 1.0}, {2, 1, 1, 6, 1.0},
     };
     for (const Case &c : cases) {
-        SCOPED_TRACE(testing::Message() << c.replay << " " << c.capture << " " << c.dt);
+        SCOPED_TRACE(testing::Message() << c.replay << " " << c.capture << " " << c.fixed << " " << c.dt);
         REPLAY_State = c.replay;
         EDT_CaptureContinuous = c.capture;
+        GAME_FixedStep = c.fixed;
+        GAME_TimeSeconds = 0.0f; // small, so that one frame's share is exact to a float's last bits
         GAME_FrameHandler();
         const float seconds = GAME_TimeSeconds;
         test::AdvanceClock(uint32_t(c.dt) * 5);

@@ -3,7 +3,8 @@
 # case is listed whole, pictures go into a folder that did not exist yet, a project folder whose
 # name holds ';' loads, the demo installation's Project0 loads with the golden picture, the demo's
 # film plays into frame pictures, and a game saved while playing is listed and loads again. A third
-# argument runs one part alone (files, render, level or play), so that ctest runs them side by side.
+# argument runs one part alone (files, render, level, play or replay), so that ctest runs them side by
+# side.
 set -u
 kdev=$1
 mkdemo=$2
@@ -295,6 +296,34 @@ out=$("$kdev" inv "$dir/inv.dat" 101 2>&1)
 [ $? -eq 2 ] || fail "kdev inv read past the file's end"
 [ "$out" = "kdev inv: $dir/inv.dat holds no inventory at 101" ] || fail "kdev inv's refusal: $out"
 
+fi
+
+if want replay; then
+# The replay: a short script recorded on a fresh demo installation writes data\replay.bin, which
+# kdev replay show lists and kdev replay play runs to its end; without a replay, or with a bad script,
+# the tool says so. The game's paths hold backslashes: the output is printed with printf, not echo.
+"$mkdemo" "$dir/replay" >/dev/null || fail "mkdemo"
+printf '5 down Up\n40 up Up\n50 down Left\n60 up Left\n' >"$dir/replay.keys"
+printf '5 down Up\n3 up Up\n' >"$dir/bad.keys"
+out=$("$kdev" replay play "$dir/replay" 2>&1)
+[ $? -eq 1 ] || fail "kdev replay play without a replay did not end with 1: $out"
+printf "%s\n" "$out" | grep -qF 'cannot read C:\VORN\KALDER\data\replay.bin' || fail "kdev replay play without a replay said: $out"
+out=$("$kdev" replay record "$dir/replay" --keys "$dir/bad.keys" --frames 80 2>&1)
+[ $? -eq 2 ] || fail "kdev replay record took a bad script: $out"
+out=$("$kdev" replay record "$dir/replay" --keys "$dir/replay.keys" --frames 80 --sums "$dir/record.sums" 2>&1) ||
+    fail "kdev replay record ended with $?: $out"
+printf "%s\n" "$out" | grep -q 'replay C:\\VORN\\KALDER\\data\\replay.bin: [0-9]* records for 80 frames' ||
+    fail "kdev replay record said: $out"
+[ "$(wc -l <"$dir/record.sums")" -eq 80 ] || fail "kdev replay record wrote $(wc -l <"$dir/record.sums") lines of sums"
+file=$(find "$dir/replay" -iname replay.bin)
+out=$("$kdev" replay show "$file" 2>&1) || fail "kdev replay show ended with $?: $out"
+printf "%s\n" "$out" | head -1 | grep -q '^[0-9]* records$' || fail "kdev replay show began with: $out"
+printf "%s\n" "$out" | tail -1 | grep -qx '80 frames' || fail "kdev replay show ended with: $out"
+out=$("$kdev" replay play "$dir/replay" --sums "$dir/play.sums" 2>&1) || fail "kdev replay play ended with $?: $out"
+printf "%s\n" "$out" | grep -q 'records played$' || fail "kdev replay play said: $out"
+# The world digests of the recorded frames come back in the playback.
+[ "$(cut -d' ' -f1,4 "$dir/record.sums")" = "$(head -80 "$dir/play.sums" | cut -d' ' -f1,4)" ] ||
+    fail "the playback's world digests differ from the recording's"
 fi
 
 [ "$fails" -eq 0 ] && echo "kdev: all checks passed"

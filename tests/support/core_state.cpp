@@ -56,6 +56,8 @@ void ResetCore()
     GAME_ReturnToTitle = 0;
     GAME_FilmHold = 0;
     GAME_FilmFrozen = 0;
+    GAME_FixedStep = 0;
+    GAME_DeveloperHook = nullptr;
 
     MGM_CurrentReceiver = MGM_Receiver{};
     MGM_Flags = 0;

@@ -93,6 +93,14 @@
 //                                          0x60 / byte 5 0x40) and the hold time; with --png the hero with
 //                                          the sword, the bow and the gun in hand and the sword blinking:
 //                                          OUTDIR/hero-{sword,bow,gun,sword-blink,sword-blink-odd}.png
+//   kdev replay show FILE                  the replay file's records, one a line, and the frames they stand for
+//   kdev replay record <folder> --keys SCRIPT --frames N [--sums OUT]
+//                                          plays the script as kdev play --keys does with the time factor
+//                                          held at 1.0, recording from frame 0; after N frames the game
+//                                          writes the installation's data\replay.bin
+//   kdev replay play <folder> [--sums OUT] [--png-at F,F,...]
+//                                          plays that replay back from frame 0 until it stops; --sums
+//                                          writes each frame's checksums, --png-at replay-F.png pictures
 //   kdev camera <folder>                   the test figure walking a square on the floor, seen through the
 //                                          camera: <folder>/camera-{follow,corner,close,overhead,fixed,
 //                                          shot,return}.png
@@ -184,6 +192,7 @@
 #include "tools/kdev/kdev_fx.h"
 #include "tools/kdev/kdev_powers.h"
 #include "tools/kdev/kdev_play.h"
+#include "tools/kdev/kdev_replay.h"
 #include "world/inv.h"
 #include "world/prj.h"
 
@@ -237,6 +246,8 @@ static int usage()
                  "       kdev play <folder> [--frames N] [--place X,Y,Z@K]... [--project NAME] [--png OUT.png] [--triggers]\n"
                  "                 [--keys SCRIPT] [--trace OUT] [--partner] [--save NAME@K]... [--load NAME@K]...\n"
                  "       kdev ai <folder> [--project NAME] [--frames N] [--seed S] [--place X,Y,Z@K]...\n"
+                 "       kdev replay show FILE | record <folder> --keys SCRIPT --frames N [--sums OUT]\n"
+                 "                   | play <folder> [--sums OUT] [--png-at F,F,...]\n"
                  "       kdev obj <game path of a 3D file>\n"
                  "       kdev render <folder>\n"
                  "       kdev render --stats\n"
@@ -1412,6 +1423,9 @@ int main(int argc, char **argv)
     }
     if (command == "play" && argc >= 3) {
         return KdevPlay(argc - 2, argv + 2);
+    }
+    if (command == "replay") {
+        return KdevReplay(argc - 2, argv + 2);
     }
     if (command == "ai" && argc >= 3) {
         return KdevAi(argc - 2, argv + 2);

@@ -39,6 +39,11 @@
 //       Opens the game's window and runs the ripple over the installation's menu picture with its
 //       tuning keys (a, s, x, z, w, c, q, 4, 5, 7, 8) until Escape or the window is closed; prints the
 //       settings at the end.
+//   kshow replay <folder> [--record [--frames N]]
+//       Runs the game in its window on the folder's drives, as kalder does. From the first frame after
+//       the first level load it plays the installation's data\replay.bin back until the playback
+//       stops ("cannot read <path>" and status 1 without one); with --record it records the player's
+//       keys instead and writes the replay after N frames (600).
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -72,6 +77,7 @@
 #include "interface/rip.h"
 #include "interface/ring.h"
 #include "tests/support/ring_pictures.h"
+#include "tools/kshow/kshow_replay.h"
 
 static MGM_Queue *echo_queue;
 
@@ -295,7 +301,8 @@ static int usage()
     std::fprintf(stderr, "usage: kshow echo\n       kshow controls [device]\n"
                          "       kshow card <window|fullscreen> <W>x<H>\n       kshow sound\n"
                          "       kshow prof\n       kshow cd <n>\n       kshow cd --playlist <hex> [--seconds S]\n"
-                         "       kshow ring <folder>\n       kshow ripple <folder>\n");
+                         "       kshow ring <folder>\n       kshow ripple <folder>\n"
+                         "       kshow replay <folder> [--record [--frames N]]\n");
     return 2;
 }
 
@@ -551,6 +558,10 @@ int main(int argc, char **argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "ripple") == 0) {
         return ripple(argv[2]);
+    }
+    if (argc >= 3 && std::strcmp(argv[1], "replay") == 0) {
+        const int status = KshowReplay(argc - 2, argv + 2);
+        return status == 2 ? usage() : status;
     }
     return usage();
 }
