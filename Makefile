@@ -15,7 +15,7 @@ RELEASE := build/release
 TESTS := build/test
 DEMO := build/demo
 
-.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay
+.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves
 
 all: release
 
@@ -133,6 +133,12 @@ demo-ripple: release
 demo-replay: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh replay
+
+# The automatic save under Xvfb: two new games in build/demo/saves (written afresh), the slot table
+# and the thumbnail checked with kdev saves; build/demo/saves-*.txt and slot1.png.
+demo-saves: release
+	@tools/install-deps.sh demo
+	tools/xvfb-demo.sh saves
 
 # Sound through SDL's disk audio driver: build/demo/sound.wav and its spectrogram sound.png, checked
 # with sox.

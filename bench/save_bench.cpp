@@ -1,11 +1,14 @@
 // Save games on the demo installation: µs per SAVE_WriteGame (the file built, written into its
 // temporary file, synced and renamed over the old one) and per SAVE_ReadGame's read and checks (the
 // project switch left out), beside the same 11,388 bytes written with plain open/write/close and with
-// write, fsync and rename, so that the cost of a safe save shows; and SAVE_WriteThumbnail on Project0.
+// write, fsync and rename, so that the cost of a safe save shows; SAVE_WriteThumbnail on Project0; and
+// the automatic save of Project0's scene start (game file, table and thumbnail), which lengthens that
+// one frame.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <vector>
 
@@ -14,6 +17,7 @@
 
 #include "core/dsk.h"
 #include "core/file.h"
+#include "interface/slot.h"
 #include "tests/support/demo_level.h"
 #include "tests/support/install_writer.h"
 #include "tests/support/level_start.h"
@@ -106,6 +110,19 @@ void BM_WriteThumbnail(benchmark::State &state)
     }
 }
 BENCHMARK(BM_WriteThumbnail)->Name("save/write-thumbnail")->Unit(benchmark::kMicrosecond);
+
+void BM_AutoSave(benchmark::State &state)
+{
+    Saves();
+    for (auto _ : state) {
+        SLOT_AutoSave("Project0");
+    }
+    // Each pass rewrote the one slot "Level 0".
+    if (std::strcmp(SAVE_Slots[1].name, "Level 0") != 0 || SAVE_Slots[2].name[0] != '\0') {
+        state.SkipWithError("the automatic save did not rewrite its slot");
+    }
+}
+BENCHMARK(BM_AutoSave)->Name("save/auto-save")->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

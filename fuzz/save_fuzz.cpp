@@ -1,7 +1,9 @@
 // Fuzzes the save files: the first byte chooses the file (0 the slot table "game.dat", 1 the game file
 // "game0.dat", 2 the thumbnail "game0.ico"), the rest is its content, beside a table naming slot 0
-// "FUZZ" with file 0. An accepted game is given back to the demo Project0, written into slot 1, read
-// and written again: the two writes must be the same bytes.
+// "FUZZ" with file 0. An accepted table opens the slot lists on it and takes the automatic save of
+// Project0, which must land in a slot named "Level 0" with the newest stamp unless every slot is
+// locked. An accepted game is given back to the demo Project0, written into slot 1, read and written
+// again: the two writes must be the same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -10,6 +12,7 @@
 #include <iterator>
 #include <vector>
 
+#include "interface/slot.h"
 #include "plat/test.h"
 #include "tests/support/demo_level.h"
 #include "tests/support/install_writer.h"
@@ -80,11 +83,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (kind == 0) {
         saves.Put("game.dat", data + 1, size - 1);
         if (SAVE_ReadSlots() == 0) {
+            bool room = false;
             for (const SAVE_Slot &slot : SAVE_Slots) {
                 SAVE_ReadThumbnail(slot.name);
                 if (strnlen(slot.name, sizeof slot.name) == sizeof slot.name) {
                     std::abort();
                 }
+                room = room || slot.locked == 0 || slot.name[0] == '\0';
+            }
+            for (int32_t saving : {0, 1}) {
+                const int32_t result = SLOT_FindLatest(saving);
+                if ((result != 1 && result != 2) || SLOT_List.current < 0 || SLOT_List.current >= SAVE_SLOT_COUNT ||
+                    strnlen(SLOT_EditCopy, sizeof SLOT_EditCopy) == sizeof SLOT_EditCopy) {
+                    std::abort();
+                }
+            }
+            SLOT_AutoSave("Project0");
+            int32_t newest = -1;
+            for (int32_t i = 0; i < SAVE_SLOT_COUNT; i++) {
+                if (newest < 0 || SAVE_Slots[i].stamp > SAVE_Slots[newest].stamp) {
+                    newest = i;
+                }
+            }
+            if (room && std::strcmp(SAVE_Slots[newest].name, "Level 0") != 0) {
+                std::abort();
             }
         }
         return 0;

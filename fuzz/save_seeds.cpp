@@ -39,8 +39,22 @@ bool WriteSaveSeeds(const char *folder)
     cut.size = 100;
     SlotTableWriter longer = DemoSlotTable();
     longer.size = 341;
+    // Tables the automatic save must find its way through: every slot locked, a locked "Level 0" beside
+    // a free slot, and a stamp at the top of the range.
+    SlotTableWriter locked;
+    for (int32_t i = 0; i < 10; i++) {
+        locked.slots[size_t(i)] = {"Locked " + std::to_string(i), 1, i + 1, i};
+    }
+    SlotTableWriter level0;
+    level0.slots[0] = {"Level 0", 1, 2, 0};
+    level0.slots[1] = {"Old", 0, 1, 1};
+    SlotTableWriter top;
+    top.slots[0] = {"Big", 0, std::numeric_limits<int32_t>::max(), 0};
+    top.slots[1] = {"Small", 0, 5, 1};
     ok = ok && write(dir, "table-demo", 0, DemoSlotTable().Bytes()) && write(dir, "table-damaged", 0, damaged.Bytes()) &&
-         write(dir, "table-cut", 0, cut.Bytes()) && write(dir, "table-longer", 0, longer.Bytes());
+         write(dir, "table-cut", 0, cut.Bytes()) && write(dir, "table-longer", 0, longer.Bytes()) &&
+         write(dir, "table-all-locked", 0, locked.Bytes()) && write(dir, "table-locked-level0", 0, level0.Bytes()) &&
+         write(dir, "table-top-stamp", 0, top.Bytes());
 
     GameFileWriter full = DemoGameFile();
     for (size_t r = 0; r < 8; r++) {

@@ -2,7 +2,11 @@
 // spells-only inventory of a project start keeps every item. The screen layout is real.
 #include "interface/menu.h"
 
+#include <cstring>
+
 #include "core/scr.h"
+#include "interface/ico.h"
+#include "world/inv.h"
 
 MENU_LayoutRecord MENU_Layout = {640, 480, 1, 1};
 
@@ -24,5 +28,18 @@ void MENU_OpenObjects() {}
 int32_t MENU_RunCalls;
 void MENU_Run() { MENU_RunCalls++; }
 
-int32_t MENU_KeepSpellsCalls;
-void MENU_KeepSpellsOnly() { MENU_KeepSpellsCalls++; }
+void MENU_KeepSpellsOnly()
+{
+    // Only the names go: an item found again later starts its place afresh.
+    for (char(&name)[INV_NAME_BYTES] : INV_Data.names) {
+        if (name[0] == '\0') {
+            continue;
+        }
+        char bounded[INV_NAME_BYTES + 1] = {};
+        std::memcpy(bounded, name, strnlen(name, INV_NAME_BYTES));
+        const int32_t id = ICO_IndexOf(bounded);
+        if (id < 0 || ICO_Table[id].icon_class != ICO_CLASS_SPELL) {
+            std::memset(name, 0, INV_NAME_BYTES);
+        }
+    }
+}

@@ -22,6 +22,7 @@ program=${1:-kalder}
 #   tools/xvfb-demo.sh lost-display the game's X server ended under it (`make demo-lost-display`)
 #   tools/xvfb-demo.sh ripple       the ripple over the menu picture under its keys (`make demo-ripple`)
 #   tools/xvfb-demo.sh replay       a recorded replay played back in the game's window (`make demo-replay`)
+#   tools/xvfb-demo.sh saves        a new game saves itself at its scene start (`make demo-saves`)
 # Each prints one line per check and exits non-zero when any check failed.
 
 fails=0
@@ -394,9 +395,10 @@ write_demo() {
     "$top/build/release/tools/mkdemo/mkdemo" "$out" >/dev/null
 }
 
-# Starts a game program in the demo installation and gives its window the focus; false without one.
-start_game() { # program, log
-    (cd "$out" && exec "$top/build/release/programs/$1") >"$out/$2" 2>&1 &
+# Starts a game program in the demo installation (or the one given) and gives its window the focus;
+# false without one.
+start_game() { # program, log[, installation folder]
+    (cd "${3:-$out}" && exec "$top/build/release/programs/$1") >"$out/$2" 2>&1 &
     pid=$!
     window=$(focus_kalder)
     if [ -z "$window" ]; then
@@ -475,6 +477,22 @@ shot_difference() { # png a, png b
     compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'
 }
 
+# Waits until the level is on screen, that is until the frame is no longer black (at most 5 s), and
+# checks that it came.
+wait_level() {
+    lit=no
+    for _ in $(seq 1 50); do
+        import -window "$window" "$out/level-wait.png"
+        if [ "$(convert "$out/level-wait.png" -format "%[fx:int(255*maxima)]" info:)" -gt 16 ]; then
+            lit=yes
+            break
+        fi
+        sleep 0.1
+    done
+    rm -f "$out/level-wait.png"
+    check "the level is on screen" yes "$lit"
+}
+
 # kalder on the demo installation played by real keys: the title left with Space then Return on
 # "NEW GAME", then the hero at rest (the level's own motion I between two shots), jumped with Ctrl,
 # walked with Up and turned with Left, each shot compared with the one before; Alt+X ends it.
@@ -486,18 +504,7 @@ moves_scenario() {
     xdotool key space
     sleep 0.7
     xdotool key Return
-    # The level is on screen once the frame is no longer black (at most 5 s).
-    lit=no
-    for _ in $(seq 1 50); do
-        import -window "$window" "$out/moves-wait.png"
-        if [ "$(convert "$out/moves-wait.png" -format "%[fx:int(255*maxima)]" info:)" -gt 16 ]; then
-            lit=yes
-            break
-        fi
-        sleep 0.1
-    done
-    rm -f "$out/moves-wait.png"
-    check "the level is on screen" yes "$lit"
+    wait_level
     # The trigger's crate appears near the camera 3 s after the load: the rest is measured after it.
     sleep 3
     import -window "$window" "$out/moves-rest-a.png"
@@ -727,13 +734,64 @@ replay_scenario() {
     [ "$fails" -eq 0 ]
 }
 
+# kalder in an installation of its own (build/demo/saves, written afresh, so that a person's saves in
+# build/demo stay as they are): a new game saves itself as "Level 0" when its scene starts, beside the
+# demo's own locked slot; a second new game rewrites that slot instead of adding one.
+saves_scenario() {
+    out=$top/build/demo
+    saves=$out/saves
+    mkdir -p "$out"
+    rm -rf "$saves"
+    "$top/build/release/tools/mkdemo/mkdemo" "$saves" >/dev/null || return 1
+    game=$saves/drives/C/VORN/KALDER/DATA/GAME
+    kdev=$top/build/release/tools/kdev/kdev
+
+    for run in 1 2; do
+        start_game kalder "saves-kalder-$run.out" "$saves" || return 1
+        wait_intro window 0 1 1
+        check "run $run: kalder shows its intro" 0 "$?"
+        xdotool key space
+        sleep 0.7
+        xdotool key Return
+        wait_level
+        sleep 1
+        "$kdev" saves "$saves" >"$out/saves-$run.txt" 2>&1
+        if [ "$run" = 1 ]; then
+            for file in game.dat:340 game1.dat:11388 game1.ico:8192; do
+                check "${file%%:*} holds ${file#*:} bytes" "${file#*:}" "$(stat -c %s "$game/${file%%:*}" 2>/dev/null)"
+            done
+            check "slot 0: Demo items, locked, stamp 1" yes \
+                "$(grep -q '^slot 0 "Demo items" locked stamp 1 ' "$out/saves-1.txt" && echo yes || echo no)"
+            check "slot 1: Level 0, stamp 2" yes \
+                "$(grep -q '^slot 1 "Level 0" unlocked stamp 2 ' "$out/saves-1.txt" && echo yes || echo no)"
+            "$kdev" saves "$saves" --png "$out" >/dev/null 2>&1
+            check "slot1.png at (32, 32) is not black" yes \
+                "$([ "$(colour "$out/slot1.png" 32 32)" != 0,0,0 ] && echo yes || echo no)"
+        else
+            check "run 2: two slots used" 2 "$(grep -c '^slot [0-9] "[^"][^"]*" [a-z]* stamp ' "$out/saves-2.txt")"
+            check "run 2: slot 1 Level 0 rewritten, stamp 2 after the sort" yes \
+                "$(grep -q '^slot 1 "Level 0" unlocked stamp 2 ' "$out/saves-2.txt" && echo yes || echo no)"
+            check "run 2: no third slot" yes \
+                "$(grep -q '^slot 2 "" unlocked stamp 0 ' "$out/saves-2.txt" && echo yes || echo no)"
+        fi
+        xdotool keydown Alt_L keydown x
+        sleep 0.2
+        xdotool keyup x keyup Alt_L
+        wait_end "$pid"
+        check "run $run: kalder ends with status 0 on Alt+X" 0 "$status"
+    done
+
+    echo "tables in $out: saves-1.txt, saves-2.txt; thumbnails slot0.png, slot1.png"
+    [ "$fails" -eq 0 ]
+}
+
 # These scenarios start their own X server: the script runs again inside one.
 case "$program" in
 lost-display)
     lost_display_scenario
     exit
     ;;
-replay | moves | title | film-picture | prof | frame | display | ripple)
+saves | replay | moves | title | film-picture | prof | frame | display | ripple)
     if [ -z "${KALDER_IN_XVFB:-}" ]; then
         KALDER_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
     fi

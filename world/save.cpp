@@ -101,11 +101,13 @@ int32_t find_slot(const char *name)
     return -1;
 }
 
-// The file number of the slot of that name, or -1 when it has none (or there is no such slot).
-int32_t file_number_of(const char *name)
+// Whether the index is a slot that carries a name.
+bool named_slot(int32_t i) { return i >= 0 && i < SAVE_SLOT_COUNT && SAVE_Slots[i].name[0] != '\0'; }
+
+// The file number of the slot, or -1 when it has none (or is no slot, or an empty one).
+int32_t file_number_at(int32_t i)
 {
-    const int32_t i = find_slot(name);
-    if (i < 0) {
+    if (!named_slot(i)) {
         return -1;
     }
     const int32_t number = SAVE_Slots[i].file_number;
@@ -310,10 +312,11 @@ int32_t SAVE_ReadSlots()
     return 0;
 }
 
-int32_t SAVE_WriteGame(const char *name)
+int32_t SAVE_WriteGame(const char *name) { return SAVE_WriteGameOf(find_slot(name)); }
+
+int32_t SAVE_WriteGameOf(int32_t i)
 {
-    const int32_t i = find_slot(name);
-    if (i < 0) {
+    if (!named_slot(i)) {
         return -1;
     }
     SAVE_Slot &slot = SAVE_Slots[i];
@@ -347,7 +350,7 @@ int32_t SAVE_WriteGame(const char *name)
 
 int32_t SAVE_ReadGame(const char *name)
 {
-    const int32_t number = file_number_of(name);
+    const int32_t number = file_number_at(find_slot(name));
     if (number < 0) {
         return -1;
     }
@@ -396,9 +399,11 @@ int32_t SAVE_ReadGame(const char *name)
     return 0;
 }
 
-int32_t SAVE_WriteThumbnail(const char *name)
+int32_t SAVE_WriteThumbnail(const char *name) { return SAVE_WriteThumbnailOf(find_slot(name)); }
+
+int32_t SAVE_WriteThumbnailOf(int32_t slot)
 {
-    const int32_t number = file_number_of(name);
+    const int32_t number = file_number_at(slot);
     if (number < 0) {
         std::memset(SAVE_Thumbnail, 0, sizeof SAVE_Thumbnail);
         return -1;
@@ -416,9 +421,11 @@ int32_t SAVE_WriteThumbnail(const char *name)
     return 0;
 }
 
-int32_t SAVE_ReadThumbnail(const char *name)
+int32_t SAVE_ReadThumbnail(const char *name) { return SAVE_ReadThumbnailOf(find_slot(name)); }
+
+int32_t SAVE_ReadThumbnailOf(int32_t slot)
 {
-    const int32_t number = file_number_of(name);
+    const int32_t number = file_number_at(slot);
     char path[kPathBytes];
     if (number >= 0) {
         thumbnail_path(path, number);

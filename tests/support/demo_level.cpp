@@ -143,7 +143,7 @@ LevelRecordBuilder DemoProject(const std::vector<uint8_t> &blank, const std::str
     LevelRecordBuilder b(blank);
     b.Name(name).InUse();
     b.I32s(level::kStartPosition, {demo::kHeroStart[0], demo::kHeroStart[1], demo::kHeroStart[2]});
-    b.I32(level::kStartHeading, 0).I32(level::kEntryMode, 2);
+    b.I32(level::kStartHeading, 0);
     b.Element(0, "SCENE", "sc1.3dc").U8(level::Element(0) + level::kElementFlagsA, 0x01);
     const int32_t *starts[2] = {demo::kBox1Start, demo::kBox2Start};
     for (size_t i = 1; i <= 2; i++) {
@@ -796,6 +796,8 @@ KalderDatWriter DemoDatabase(const DemoOptions &options)
                         .I32(level::kCdTrack, 0)
                         // The second gauge refills within about a second, so that a cast can be paid.
                         .I32(level::kGaugeDrain, 300)
+                        // The game saves itself as "Level 0" when the scene has streamed in.
+                        .I32(level::kEntryMode, 0)
                         .Text(level::kFilm, level::kTextSize, kDemoFilmName)
                         .Text(level::kAnimTexture, level::kTextSize, options.anim_textures ? "ECRAN" : "")
                         .Text(level::kAnimFilm, level::kTextSize, options.anim_textures ? kDemoAnimFilmName : "")
@@ -811,6 +813,8 @@ KalderDatWriter DemoDatabase(const DemoOptions &options)
         db.records[0] = AddSage(with_sage).Bytes();
     }
     db.records[1] = DemoProject(blank, "Project1")
+                        // Saved as "Level 1" at its scene start, with only the hero's spells kept.
+                        .I32(level::kEntryMode, 1)
                         .Text(level::kFilm, level::kTextSize, options.way_film ? kDemoIvFilmName : "")
                         .Exit(0, "EXIT1", "Project0", 0x01, {1200, -1000, -300}, {1600, 1000, 300})
                         .Exit(1, "EXIT2", "Project2", 0x01, {-2600, -1000, -300}, {-2200, 1000, 300})

@@ -64,6 +64,21 @@ bool WriteHostFile(const std::string &host_path, const std::vector<uint8_t> &byt
     return std::fclose(out) == 0 && ok;
 }
 
+std::vector<uint8_t> ReadHostFile(const std::string &host_path)
+{
+    std::vector<uint8_t> bytes;
+    std::FILE *in = std::fopen(host_path.c_str(), "rb");
+    if (in == nullptr) {
+        return bytes;
+    }
+    uint8_t block[4096];
+    for (size_t n; (n = std::fread(block, 1, sizeof block, in)) > 0;) {
+        bytes.insert(bytes.end(), block, block + n);
+    }
+    std::fclose(in);
+    return bytes;
+}
+
 bool WritePack(const std::string &host_path, const std::vector<PackWriterEntry> &entries,
                const PackWriterOptions &options)
 {

@@ -27,5 +27,7 @@ std::vector<uint8_t> PackImage(const std::vector<PackWriterEntry> &entries, cons
 bool WritePack(const std::string &host_path, const std::vector<PackWriterEntry> &entries,
                const PackWriterOptions &options = {});
 bool WriteHostFile(const std::string &host_path, const std::vector<uint8_t> &bytes);
+// The bytes of a host file; empty when it cannot be read.
+std::vector<uint8_t> ReadHostFile(const std::string &host_path);
 
 } // namespace kalder_test

@@ -16,6 +16,7 @@ struct SlotEntry {
     int32_t locked = 0;
     int32_t stamp = 0;
     int32_t file_number = -1;
+    bool operator==(const SlotEntry &) const = default;
 };
 
 // game.dat: ten entries in columns (names, flags, stamps, file numbers).

@@ -1,6 +1,6 @@
 // The whole program on the demo installation, headless: WinMain's start-up, the title left on "NEW
-// GAME", the real frame handler, 35 ms of clock a frame, the demo level on screen, and the hero put
-// into the exits until the end scene ends the game.
+// GAME", the real frame handler, 35 ms of clock a frame, the demo level on screen and saved as its
+// scene starts, and the hero put into the exits until the end scene ends the game.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -21,10 +21,26 @@
 #include "tests/support/play_run.h"
 #include "tests/support/temp_drives.h"
 #include "tests/world/demo_run_fixture.h"
+#include "world/actor.h"
+#include "world/inv.h"
+#include "world/save.h"
 
 namespace {
 
 using demo_run_test::DemoRunTest;
+
+// The used slots of the table in memory, in order.
+std::string Slots()
+{
+    std::string text;
+    for (const SAVE_Slot &slot : SAVE_Slots) {
+        if (slot.name[0] != '\0') {
+            text += std::string(text.empty() ? "" : ", ") + "\"" + slot.name + "\"" + (slot.locked != 0 ? " locked " : " ") +
+                    std::to_string(slot.stamp) + " file " + std::to_string(slot.file_number);
+        }
+    }
+    return text;
+}
 
 TEST_F(DemoRunTest, TheDemoLevelIsOnScreenAfter40Frames)
 {
@@ -43,6 +59,38 @@ TEST_F(DemoRunTest, TheDemoLevelIsOnScreenAfter40Frames)
     ASSERT_EQ(result.width, 640);
     ASSERT_EQ(result.height, 480);
     EXPECT_TRUE(kalder_test::MatchesGolden("demo-run-frame40", result.last_frame.data(), 640, 480, false));
+    // The scene start saved the game as "Level 0" beside the demo's own slot, without changing a frame;
+    // its thumbnail is the scene as it stood then.
+    ASSERT_EQ(SAVE_ReadSlots(), 0);
+    EXPECT_EQ(Slots(), "\"Demo items\" locked 1 file 0, \"Level 0\" 2 file 1");
+    ASSERT_EQ(SAVE_ReadThumbnail("Level 0"), 0);
+    EXPECT_TRUE(kalder_test::MatchesGolden("save-thumbnail-scene-start", SAVE_Thumbnail, 64, 64, false));
+}
+
+// Crossing into Project1, whose scene start saves and keeps only the spells: the objects go.
+TEST_F(DemoRunTest, Project1SavesItselfAndKeepsOnlyTheSpells)
+{
+    kalder_test::DemoOptions demo;
+    demo.anim_textures = false;
+    ASSERT_TRUE(kalder_test::WriteDemoInstallation(*drives, demo));
+    kalder_test::PlayOptions options;
+    // Project1 loads at round 36; its scene streams in over 32 frames.
+    options.rounds = 80;
+    options.placements = {{1400.0, 140.0, 0.0, 20}};
+    options.before_round = [](int round) {
+        if (round == 5) {
+            INV_Add(&ACTOR_Slots[ACTOR_HERO], "feu");
+            INV_Add(&ACTOR_Slots[ACTOR_HERO], "object01");
+        }
+    };
+    const kalder_test::PlayResult result = kalder_test::PlayRun(options);
+    SCOPED_TRACE(Played(result));
+    EXPECT_EQ(result.exit_code, 0);
+    ASSERT_GE(RoundOf(result, "Project1 loaded, hero at (-600.0, 140.0, 0.0)"), 21);
+    EXPECT_STREQ(INV_Data.names[0], "feu");
+    EXPECT_STREQ(INV_Data.names[1], "");
+    ASSERT_EQ(SAVE_ReadSlots(), 0);
+    EXPECT_EQ(Slots(), "\"Demo items\" locked 1 file 0, \"Level 0\" 2 file 1, \"Level 1\" 3 file 2");
 }
 
 // A run asked to start at a named project loads that one in the first tick instead of Project0; a name

@@ -16,6 +16,37 @@ namespace {
 
 using tex_test::TexBench;
 
+// What the scene start asked of the saves, seen through the link's wrappers below.
+std::vector<std::string> &AutoSaves()
+{
+    static std::vector<std::string> names;
+    return names;
+}
+int32_t KeptSpellsOnly = 0;
+
+} // namespace
+
+// The program's link wraps the automatic save and the spells-only inventory (their C++ names,
+// mangled); each wrapper records the call, then calls the real routine.
+extern "C" {
+void __real__Z13SLOT_AutoSavePKc(const char *name);
+void __real__Z19MENU_KeepSpellsOnlyv();
+
+void __wrap__Z13SLOT_AutoSavePKc(const char *name)
+{
+    AutoSaves().push_back(name);
+    __real__Z13SLOT_AutoSavePKc(name);
+}
+
+void __wrap__Z19MENU_KeepSpellsOnlyv()
+{
+    KeptSpellsOnly++;
+    __real__Z19MENU_KeepSpellsOnlyv();
+}
+}
+
+namespace {
+
 void SetName(char (&field)[16], const char *name) { std::strncpy(field, name, sizeof field); }
 
 struct TexAnimTest : stream_test::StreamTest {
@@ -23,8 +54,8 @@ struct TexAnimTest : stream_test::StreamTest {
     {
         StreamTest::SetUp();
         film_standin::Reset();
-        SLOT_AutoSaveCalls = 0;
-        MENU_KeepSpellsCalls = 0;
+        AutoSaves().clear();
+        KeptSpellsOnly = 0;
         MGM_Flags = 0;
     }
     void TearDown() override
@@ -49,24 +80,27 @@ TEST_F(TexAnimTest, TheSceneStartsOnceAfterItsStream)
         int32_t started;
         int32_t cd_track, save_mode;
         std::vector<int32_t> tracks;
-        int32_t saves, spells_only;
+        std::vector<std::string> saves;
+        int32_t spells_only;
     };
     const Case cases[] = {
-        {"while the stream is open: nothing", true, 0, 3, 0, {}, 0, 0},
-        {"once started: nothing", false, 1, 3, 0, {}, 0, 0},
-        {"no track, save mode 0: a save", false, 0, 0, 0, {}, 1, 0},
-        {"track 0x105 plays track 5; mode 1: save and spells only", false, 0, 0x105, 1, {5}, 1, 1},
-        {"mode 2: no save", false, 0, 7, 2, {7}, 0, 0},
-        {"mode -1: no save", false, 0, 0, -1, {}, 0, 0},
+        {"while the stream is open: nothing", true, 0, 3, 0, {}, {}, 0},
+        {"once started: nothing", false, 1, 3, 0, {}, {}, 0},
+        {"no track, save mode 0: a save", false, 0, 0, 0, {}, {"Project7"}, 0},
+        {"track 0x105 plays track 5; mode 1: save and spells only", false, 0, 0x105, 1, {5}, {"Project7"}, 1},
+        {"mode 2: no save", false, 0, 7, 2, {7}, {}, 0},
+        {"mode -1: no save", false, 0, 0, -1, {}, {}, 0},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
         TexBench bench;
-        SLOT_AutoSaveCalls = MENU_KeepSpellsCalls = 0;
+        AutoSaves().clear();
+        KeptSpellsOnly = 0;
         MGM_PlaylistCount = 0;
         film_standin::Reset();
         bench.record.cd_track = c.cd_track;
         bench.record.entry_mode = c.save_mode;
+        std::memcpy(bench.record.name, "Project7", 9);
         // One texture for all three: the film, the scroll and the flow bind in that order.
         bench.Registered("water");
         SetName(bench.record.anim_texture, "WATER");
@@ -85,8 +119,8 @@ TEST_F(TexAnimTest, TheSceneStartsOnceAfterItsStream)
         const bool runs = !c.stream_open && c.started == 0;
         EXPECT_EQ(TEX_SceneStarted, runs ? 1 : c.started);
         EXPECT_EQ(std::vector<int32_t>(MGM_PlaylistTracks, MGM_PlaylistTracks + MGM_PlaylistCount), c.tracks);
-        EXPECT_EQ(SLOT_AutoSaveCalls, c.saves);
-        EXPECT_EQ(MENU_KeepSpellsCalls, c.spells_only);
+        EXPECT_EQ(AutoSaves(), c.saves);
+        EXPECT_EQ(KeptSpellsOnly, c.spells_only);
         EXPECT_EQ(TEX_Slots[0].flags, runs ? TEX_SHADED | TEX_FILM | TEX_SCROLL | TEX_FLOW : TEX_SHADED);
         EXPECT_EQ(HNM_TargetTexture, runs ? TEX_Slots[0].texels : nullptr);
         EXPECT_EQ(film_standin::OpenedPaths().size(), runs ? 1u : 0u);
