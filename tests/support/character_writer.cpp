@@ -21,6 +21,18 @@ Quat Turn(int axis, double degrees)
     return q;
 }
 
+// The turn `first` followed by the turn `then`, as one quaternion.
+Quat Then(const Quat &first, const Quat &then)
+{
+    const double ax = then[0], ay = then[1], az = then[2], aw = then[3];
+    const double bx = first[0], by = first[1], bz = first[2], bw = first[3];
+    const double s = 1.0 / 32768.0;
+    return {int32_t(std::lround((aw * bx + ax * bw + ay * bz - az * by) * s)),
+            int32_t(std::lround((aw * by - ax * bz + ay * bw + az * bx) * s)),
+            int32_t(std::lround((aw * bz + ax * by - ay * bx + az * bw) * s)),
+            int32_t(std::lround((aw * bw - ax * bx - ay * by - az * bz) * s))};
+}
+
 // A box of the given half-extents around a centre.
 ObjectSpec Box(const std::string &name, int parent, const Vec3 &position, const Vec3 &centre, const Vec3 &half,
                const std::string &material)
@@ -280,6 +292,19 @@ std::vector<TrackSpec> CharacterTracks(int32_t number, const CharacterOptions &o
         break;
     default:
         break;
+    }
+    if (options.hands_along_x) {
+        // A quarter turn about z takes the hand's x, along the arm, to y: down from the shoulder.
+        const Quat hang = Turn(2, 90.0);
+        // Each key is its own spline control, so that a spline segment is the keys' slerp: controls
+        // left at zero would shrink the turn toward none between keys, the arm toward its rest along x.
+        for (size_t hand : {size_t(3), size_t(4)}) {
+            t[hand].rotation_splines.clear();
+            for (auto &key : t[hand].rotations) {
+                key.second = Then(hang, key.second);
+                t[hand].rotation_splines.push_back({0.0f, 0.0f, key.second, key.second});
+            }
+        }
     }
     return t;
 }

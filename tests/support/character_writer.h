@@ -51,6 +51,9 @@ struct CharacterOptions {
     std::string left_hand = "MAIN-G";      // hands are "PAUMED" and "PAUMEG")
     bool nate02 = false;                   // record 6 "NATE02", the alternative model's own weapon, held
                                            // in front of the head
+    bool hands_along_x = false;            // the hands' nodes run along their x from the shoulder to the
+                                           // fist (the demo hero's): every hand key starts with the
+                                           // quarter turn about z that hangs them down
     // Animation numbers written with another number's tracks (the file's number to the writer's), for
     // a character whose actions are numbered otherwise: walk written as 002 is {2, 4}.
     std::map<int32_t, int32_t> written_as;

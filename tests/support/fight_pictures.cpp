@@ -8,6 +8,7 @@
 #include "engine3d/render.h"
 #include "engine3d/view.h"
 #include "world/actor.h"
+#include "world/anim.h"
 #include "world/cam.h"
 #include "world/fgt.h"
 #include "world/wpn.h"
@@ -38,10 +39,16 @@ void Step(void (*update)(), int frames)
 std::vector<NamedPicture> FightPictures()
 {
     ActorRecord *hero = &ACTOR_Slots[ACTOR_HERO];
+    // Its idle played past the blend from the rest pose, as the first frames of play do: the hands
+    // hang from the shoulders only by their animation's keys.
+    for (int i = 0; i < 10; i++) {
+        ACTOR_Step(hero);
+    }
     const int32_t at[3] = {round_i32(hero->position[0]), round_i32(hero->position[1]), round_i32(hero->position[2])};
     // The camera keeps its record until the event has run.
     static CAM_FixedRecord view;
-    view = CAM_FixedRecord{{at[0], at[1] - 60, at[2] - 600}, {at[0], at[1] - 60, at[2]}, 100000};
+    // The hero faces +x: the camera stands 600 ahead of it at its chest's height and looks back at it.
+    view = CAM_FixedRecord{{at[0] + 600, at[1] - 60, at[2]}, {at[0], at[1] - 60, at[2]}, 100000};
     CAM_PostEvent(',', reinterpret_cast<intptr_t>(&view), 0);
     CAM_CompCameraPos();
 

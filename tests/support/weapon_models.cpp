@@ -27,24 +27,25 @@ std::string WeaponFileName(Weapon weapon)
 
 std::vector<ObjectSpec> WeaponObjects(Weapon weapon)
 {
-    // The game holds a weapon at a fixed place in the hand node (the sword and the bow at (92, 7, -12),
-    // the gun at (3, 7, -27)); each model is drawn around the opposite point, so that its grip falls
-    // in the fist, just in front of the hand (toward -z).
+    // The hand nodes they hang from run along their x from the shoulder down to the fist, their -y
+    // forward (the demo hero's). The game holds the sword and the bow at (92, 7, -12) in the hand, in
+    // the fist: their models are drawn around their grip, so that they grow into the fist and shrink
+    // back into it. The gun, held at (3, 7, -27) by the shoulder and never scaled, is drawn from there
+    // down to the fist.
     switch (weapon) {
     case Weapon::Sword:
-        // Held out before the fist, the blade hanging 120 units down, broad side forward, the hilt
-        // across it; far enough forward that a sword shrunk to half (blinking) still shows in front of
-        // the chest.
-        return {Part("EPEE", -1, {0, 0, 0}, {-92, 53, -78}, {8, 60, 3}, "BLADE"),
-                Part("GARDE", 0, {0, 0, 0}, {-92, -7, -78}, {22, 5, 5}, "HILT")};
+        // The hilt just past the fist, across the hand; the blade on down along the arm's line, 120
+        // long, broad side forward.
+        return {Part("EPEE", -1, {0, 0, 0}, {96, 0, 0}, {60, 3, 8}, "BLADE"),
+                Part("GARDE", 0, {0, 0, 0}, {32, 0, 0}, {4, 6, 24}, "HILT")};
     case Weapon::Bow:
-        // The grip in the fist, the limbs bent outward above and below it.
-        return {Part("ARC", -1, {0, 0, 0}, {-92, -7, -18}, {6, 20, 6}, "GRIP"),
-                Part("BRANCHE1", 0, {0, 0, 0}, {-80, -67, -18}, {5, 40, 5}, "LIMB"),
-                Part("BRANCHE2", 0, {0, 0, 0}, {-80, 53, -18}, {5, 40, 5}, "LIMB")};
+        // Carried across the body in the fist, the limbs out to either side.
+        return {Part("ARC", -1, {0, 0, 0}, {10, -8, 0}, {8, 8, 14}, "GRIP"),
+                Part("BRANCHE1", 0, {0, 0, 0}, {10, -14, -50}, {5, 5, 40}, "LIMB"),
+                Part("BRANCHE2", 0, {0, 0, 0}, {10, -14, 50}, {5, 5, 40}, "LIMB")};
     default:
-        // Below the fist, the barrel pointing forward.
-        return {Part("GUN", -1, {0, 0, 0}, {-3, 10, -15}, {7, 7, 20}, "GUNMETAL")};
+        // Its grip in the fist, 118 down the arm, the barrel pointing forward below it.
+        return {Part("GUN", -1, {0, 0, 0}, {115, -29, 27}, {7, 22, 7}, "GUNMETAL")};
     }
 }
 

@@ -1,13 +1,18 @@
 // Casts on the demo installation, through the whole program headless: the hero's bolt (type 0x1 from
-// its second spell slot, key 1) in flight ahead of it, and the follow camera over the hero's shoulder
-// in its fight stance and in the high preset of Alt+9.
+// its second spell slot, key 1) in flight ahead of it, the follow camera over the hero's shoulder in
+// its fight stance and in the high preset of Alt+9, and the sword the sword spell puts in its hand.
 #include <gtest/gtest.h>
 
+#include <cmath>
+#include <cstring>
 #include <string>
 #include <vector>
 
 #include "core/opt.h"
 #include "engine3d/object.h"
+#include "engine3d/raster.h"
+#include "engine3d/render.h"
+#include "engine3d/view.h"
 #include "plat/test.h"
 #include "tests/support/demo_level.h"
 #include "tests/support/golden.h"
@@ -18,6 +23,7 @@
 #include "world/actor.h"
 #include "world/fgt.h"
 #include "world/mis.h"
+#include "world/wpn.h"
 
 namespace {
 
@@ -188,6 +194,63 @@ TEST_F(CastDemoTest, AltNineFilmsTheHeroFromHighAbove)
     EXPECT_TRUE(kalder_test::MatchesGolden("demo-preset9-640x480", result.last_frame.data(), result.width,
                                            result.height, false));
     OPT_CameraPreset = 0;
+}
+
+// The sword spell on key 1: the cast (animation 28) draws the sword at its hit frame, and it grows
+// into the hero's right fist, 92 down the arm from the shoulder, where the follow camera sees it
+// beside the hero's hip.
+TEST_F(CastDemoTest, TheSwordSpellPutsTheSwordInTheHerosFist)
+{
+    std::vector<kalder_test::KeyEvent> keys;
+    ASSERT_EQ(kalder_test::ParseKeyScript("10 down 1\n13 up 1\n", keys), "");
+    kalder_test::PlayOptions options;
+    std::string trace;
+    constexpr int kSwordFrames = 60;
+    kalder_test::ScriptedRun(options, keys, kSwordFrames, &trace);
+    options.at_first_frame = [previous = options.at_first_frame] {
+        previous();
+        ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
+        hero.spell_slots[1][0] = 1;
+        hero.spell_slots[1][1] = MIS_TYPE_SWORD;
+        hero.second_gauge = 120.0f;
+    };
+    int drawn_at = -1, sword_pixels = 0;
+    double below_shoulder = 0, from_shoulder = 0;
+    options.after_frame = [&](int frame, const std::string &) {
+        if (drawn_at < 0 && WPN_IsSwordDrawn() != 0) {
+            drawn_at = frame;
+        }
+        if (frame == kSwordFrames - 1) {
+            // The frame's view drawn again with the sword and without it: the pixels it covers.
+            std::vector<uint16_t> with(size_t(OBJ_View.screen_width) * size_t(OBJ_View.screen_height));
+            std::vector<uint16_t> without(with.size());
+            std::memset(Row_Repeat_Table, 0, sizeof Row_Repeat_Table);
+            Render_Frame(with.data());
+            Hide_Obj_Tree(WPN_Sword.handle);
+            std::memset(Row_Repeat_Table, 0, sizeof Row_Repeat_Table);
+            Render_Frame(without.data());
+            Show_Obj_Tree(WPN_Sword.handle);
+            for (size_t i = 0; i < with.size(); i++) {
+                sword_pixels += with[i] != without[i] ? 1 : 0;
+            }
+        }
+        int32_t sword[3], shoulder[3];
+        Get_Obj_World_Pos(WPN_Sword.handle, sword);
+        Get_Obj_World_Pos(WPN_Sword.hand, shoulder);
+        below_shoulder = sword[1] - shoulder[1];
+        from_shoulder = std::hypot(double(sword[0] - shoulder[0]), double(sword[1] - shoulder[1]),
+                                   double(sword[2] - shoulder[2]));
+    };
+    const kalder_test::PlayResult result = kalder_test::PlayRun(options);
+    EXPECT_EQ(result.exit_code, 0);
+    ASSERT_GE(drawn_at, 0) << "the cast draws the sword";
+    EXPECT_EQ(WPN_IsSwordDrawn(), 1) << "still in hand at the end";
+    // The idle swings the arm 15 degrees at most: the fist hangs at least 92 x cos 15 below.
+    EXPECT_NEAR(from_shoulder, 92.5, 1.5);
+    EXPECT_GT(below_shoulder, 85.0) << "the hold lies in the fist, down the hanging arm";
+    EXPECT_GT(sword_pixels, 200) << "the sword in view";
+    EXPECT_TRUE(kalder_test::MatchesGolden("demo-sword-640x480", result.last_frame.data(), result.width,
+                                           result.height, false));
 }
 
 } // namespace
