@@ -52,4 +52,39 @@ TEST(PtcDemoTest, Project1SpoutsMotesFromItsVents)
     }
 }
 
+// Standing in the first vent: the motes that reach the hero fill its second gauge.
+TEST(PtcDemoTest, StandingInAVentFillsTheSecondGauge)
+{
+    kalder_test::ResetCore();
+    kalder_test::TempDrives drives("CD");
+    ASSERT_TRUE(kalder_test::WriteDemoInstallation(drives));
+    kalder_test::PlayOptions options;
+    options.project = "Project1";
+    options.frames = 60;
+    auto stand = [] {
+        ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
+        const double at[3] = {-1400.0, 140.0, 900.0};
+        for (int i = 0; i < 3; i++) {
+            hero.position[i] = hero.previous_position[i] = at[i];
+        }
+    };
+    float first = 0.0f, last = 0.0f;
+    options.at_first_frame = [&] {
+        SYS_SRand(1);
+        ACTOR_Slots[ACTOR_HERO].second_gauge = 10.0f;
+        stand();
+    };
+    options.after_frame = [&](int frame, const std::string &) {
+        if (frame == 0) {
+            first = ACTOR_Slots[ACTOR_HERO].second_gauge;
+        }
+        last = ACTOR_Slots[ACTOR_HERO].second_gauge;
+        stand();
+    };
+    const kalder_test::PlayResult r = kalder_test::PlayRun(options);
+    EXPECT_EQ(r.exit_code, 0);
+    kalder_test::ResetCore();
+    EXPECT_GT(last, first + 1.0f) << "from " << first << " to " << last;
+}
+
 } // namespace
