@@ -29,6 +29,7 @@
 #include "world/fx.h"
 #include "world/game.h"
 #include "world/prj.h"
+#include "bench/root_nodes.h"
 #include "bench/sdl_geometry.h"
 
 namespace {
@@ -202,27 +203,6 @@ bool Is_Ring_Node(OBJ_Handle h)
     return false;
 }
 
-// Everything under the root but the ring hidden for the scope (what was hidden before stays so).
-struct RingAlone {
-    std::vector<OBJ_Handle> hidden;
-    RingAlone()
-    {
-        for (OBJ_Handle h = Get_Obj_Child(0); h > 0; h = Get_Obj_Sibling(h)) {
-            const Addr record = Get_Hierarchy_Record(h);
-            const bool was_hidden = (uint32_t(W_Get32(record + Addr(offsetof(OBJ_Record, flags)))) & OBJ_FLAG_SKIP_TREE) != 0;
-            if (!Is_Ring_Node(h) && !was_hidden && Hide_Obj_Tree(h) == 0) {
-                hidden.push_back(h);
-            }
-        }
-    }
-    ~RingAlone()
-    {
-        for (OBJ_Handle h : hidden) {
-            Show_Obj_Tree(h);
-        }
-    }
-};
-
 std::vector<uint16_t> Frame(size_t(640) * 480);
 
 // kinds: 0 the level's frame with the ring, 1 the same without it, 2 the ring alone.
@@ -234,16 +214,11 @@ void BM_RingRender(benchmark::State &state, int kind)
         return;
     }
     Show_Ring(kind != 1);
-    std::unique_ptr<RingAlone> alone;
+    std::unique_ptr<bench_scene::OnlyUnderRoot> alone;
     if (kind == 2) {
-        alone = std::make_unique<RingAlone>();
+        alone = std::make_unique<bench_scene::OnlyUnderRoot>(Is_Ring_Node);
     }
-    for (auto _ : state) {
-        Render_Frame(Frame.data());
-        benchmark::ClobberMemory();
-    }
-    state.counters["us"] = benchmark::Counter(double(state.iterations()) * 1e-6,
-                                              benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+    bench_scene::TimeFrames(state, Frame.data());
     alone.reset();
     Show_Ring(false);
 }
@@ -264,11 +239,8 @@ void BM_RingSdl(benchmark::State &state)
     std::vector<SDL_Vertex> vertices;
     {
         Show_Ring(true);
-        RingAlone alone;
-        Render_Settings.geom_only = 1;
-        Render_Frame(Frame.data());
-        Render_Settings.geom_only = 0;
-        vertices = bench_peer::GeometryTriangles(SDL_Color{240, 240, 240, 255});
+        bench_scene::OnlyUnderRoot alone(Is_Ring_Node);
+        vertices = bench_peer::FrameTriangles(Frame.data(), SDL_Color{240, 240, 240, 255});
     }
     Show_Ring(false);
     bench_peer::TimeSdlGeometry(state, vertices, 640, 480);

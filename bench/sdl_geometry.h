@@ -28,6 +28,15 @@ inline std::vector<SDL_Vertex> GeometryTriangles(SDL_Color colour)
     return vertices;
 }
 
+// The triangles of one geometry-only pass over the scene as it stands.
+inline std::vector<SDL_Vertex> FrameTriangles(uint16_t *frame, SDL_Color colour)
+{
+    Render_Settings.geom_only = 1;
+    Render_Frame(frame);
+    Render_Settings.geom_only = 0;
+    return GeometryTriangles(colour);
+}
+
 // The timed loop: the target cleared and the triangles filled, each round; counters "triangles" and "us".
 inline void TimeSdlGeometry(benchmark::State &state, const std::vector<SDL_Vertex> &vertices, int width, int height)
 {

@@ -178,6 +178,7 @@ bool WriteSaveSeeds(const char *folder);  // save_seeds.cpp
 bool WriteZoneSeeds(const char *folder);  // zon_seeds.cpp
 bool WriteTriggerSeeds(const char *folder); // trg_seeds.cpp
 bool WriteFxSeeds(const char *folder);      // fx_seeds.cpp
+bool WritePartSeeds(const char *folder);    // part_seeds.cpp
 bool WriteFilmSeeds(const char *folder);  // film_seeds.cpp
 bool WriteIxSeeds(const char *folder); // ix_seeds.cpp
 bool WriteIvSeeds(const char *folder); // iv_seeds.cpp
@@ -680,6 +681,7 @@ int main(int argc, char **argv)
     ok = ok && WriteZoneSeeds(argv[1]);
     ok = ok && WriteTriggerSeeds(argv[1]);
     ok = ok && WriteFxSeeds(argv[1]);
+    ok = ok && WritePartSeeds(argv[1]);
     ok = ok && WriteFilmSeeds(argv[1]);
     ok = ok && WriteIxSeeds(argv[1]);
     ok = ok && WriteIvSeeds(argv[1]);

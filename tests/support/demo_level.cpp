@@ -682,6 +682,51 @@ std::vector<NamedFile> DemoEffectModels()
             Effect("x01sol1.3dc", "X01SOL1", Beetle(), Rgb565(130, 80, 30))};
 }
 
+std::vector<uint8_t> DemoParticleModel()
+{
+    // Seen from the front only: each node takes the camera's matrix, so its face always turns to it.
+    // Without scene lights the renderer colours a node's n-th face with its material plus n x 5000, so
+    // the two halves are an orange to white and a yellow to white, both halves without a carry.
+    Mesh diamond;
+    diamond.vertices = {{0, -12, 0}, {12, 0, 0}, {0, 12, 0}, {-12, 0, 0}};
+    diamond.faces = {{0, 2, 1}, {0, 3, 2}};
+    diamond.uvs = {FaceUV{}, FaceUV{}};
+    ObjectSpec root;
+    root.name = "PARTICL2";
+    std::vector<ObjectSpec> nodes = {root};
+    for (int k = 1; k <= 127; k++) {
+        const char name[] = {'P', char('0' + k / 100), char('0' + k / 10 % 10), char('0' + k % 10), '\0'};
+        nodes.push_back(MeshObject(name, 0, {0, 0, 0}, diamond, 1, std::string("MOTE") + char('0' + (k & 3))));
+    }
+    auto mote = [](uint16_t blue) { return uint16_t(29 << 11 | 35 << 5 | blue); };
+    return Image(nodes, {{"MOTE0", "", mote(23)}, {"MOTE1", "", mote(16)}, {"MOTE2", "", mote(8)}, {"MOTE3", "", mote(0)}});
+}
+
+ParticleSource DemoParticleField()
+{
+    ParticleSource f;
+    // The first vent's box, 50 units above the floor; velocities upward (y grows down), pulled back by
+    // the force.
+    const int32_t vent[3] = {-1400 * 256, (demo::kFloorY - 50) * 256, 900 * 256};
+    for (int i = 0; i < 3; i++) {
+        f.corner_a[i] = f.point_b[i] = vent[i];
+    }
+    const int32_t vel_a[3] = {-256, -2560, -256}, vel_b[3] = {256, -1536, 256};
+    std::copy(vel_a, vel_a + 3, f.vel_a);
+    std::copy(vel_b, vel_b + 3, f.vel_b);
+    f.force[1] = 64;
+    f.mode = 2;
+    f.life_a = 240;
+    f.life_b = 360;
+    f.decay = 2;
+    f.life_jitter = 1;
+    f.spawn_shift = 3;
+    f.jitter_shift = 6;
+    f.birth_count = 24;
+    f.gain = 5;
+    return f;
+}
+
 CharacterOptions DemoCreature()
 {
     CharacterOptions c;
@@ -834,6 +879,8 @@ KalderDatWriter DemoDatabase(const DemoOptions &options)
                         .Zone(8, "VENTS", 6, {-1400, 200, 900, 200, 200, 900})
                         .ZoneRate(8, 5)
                         .Bytes();
+    // Project1's particle field: motes from the vents.
+    db.records[1] = LevelRecordBuilder(db.records[1]).Particles(DemoParticleField()).Bytes();
     db.records[2] = LevelRecordBuilder(blank).Name("Project2").InUse().Element(0, "EMPTY", "END.DSN").Bytes();
     if (options.quick_end) {
         db.records[0] = LevelRecordBuilder(db.records[0]).Exit(0, "EXIT1", "Project2", 0x01, {0, 0, 0}, {0, 0, 0}).Bytes();
@@ -933,6 +980,7 @@ bool WriteDemoModels(const std::string &folder)
            WriteHostFile((models / "ombre.3dm").string(), DemoShadowMaterial()) &&
            WriteHostFile((models / "ombre2.3dc").string(), DemoRealShadowModel()) &&
            WriteHostFile((models / "ombre2.3dm").string(), DemoRealShadowMaterial()) &&
+           WriteHostFile((models / "particl2.3dc").string(), DemoParticleModel()) &&
            WriteCharacter(models.string(), DemoCreature()) &&
            std::all_of(weapons.begin(), weapons.end(), [&models](const NamedFile &f) {
                return WriteHostFile((models / f.name).string(), f.bytes);

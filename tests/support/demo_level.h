@@ -93,6 +93,11 @@ std::vector<uint8_t> DemoRealShadowMaterial();  // ombre2.3dm: the silhouette's 
 // and a brown beetle (a flat wedge 60 long on six short legs, its nose along +x). The spark is the
 // projectiles' "gr01.3dc".
 std::vector<NamedFile> DemoEffectModels();
+// The particle field's model "particl2.3dc": a root with 127 child nodes, each a flat diamond of
+// half-size 12 seen from both sides, white to yellow by node number & 3.
+std::vector<uint8_t> DemoParticleModel();
+// Project1's field: motes spouting from its first vent, rising and falling back; the vents move the box.
+ParticleSource DemoParticleField();
 // The creature: the test figure recoloured and on legs, as "cr1.3dc" with the animations the creature AI
 // asks for.
 CharacterOptions DemoCreature();

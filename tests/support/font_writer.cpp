@@ -183,7 +183,8 @@ bool WriteDemoSpriteFiles(const std::string &root)
     return WriteHostFile((font / "HI640.SPR").string(), FontImage(FontSize::Large)) &&
            WriteHostFile((font / "HI480.SPR").string(), FontImage(FontSize::Medium)) &&
            WriteHostFile((font / "HI320.SPR").string(), FontImage(FontSize::Small)) &&
-           WriteHostFile((objet / "SOUR.ALP").string(), CursorSet().Image());
+           WriteHostFile((objet / "SOUR.ALP").string(), CursorSet().Image()) &&
+           WriteHostFile((objet / "PARTICLE.SPR").string(), ParticleSet().Image());
 }
 
 } // namespace kalder_test

@@ -93,6 +93,22 @@ LevelRecordBuilder &LevelRecordBuilder::ZoneBox(size_t i, const std::vector<int3
 
 LevelRecordBuilder &LevelRecordBuilder::ZoneRate(size_t i, int32_t rate) { return I32(level::Zone(i) + level::kZoneRate, rate); }
 
+LevelRecordBuilder &LevelRecordBuilder::Particles(const ParticleSource &f)
+{
+    auto three = [](const int32_t *v) { return std::vector<int32_t>{v[0], v[1], v[2]}; };
+    return I32s(level::kParticleCornerA, three(f.corner_a))
+        .I32s(level::kParticlePointB, three(f.point_b))
+        .I32s(level::kParticleVelA, three(f.vel_a))
+        .I32s(level::kParticleVelB, three(f.vel_b))
+        .I32s(level::kParticleSpawnShift, {f.spawn_shift, f.jitter_shift, f.life_a, f.life_b, f.decay, f.life_jitter, f.mode})
+        .I32s(level::kParticleForce, three(f.force))
+        .I32s(level::kParticleAttractor1, {f.attractor1[0], f.attractor1[1], f.attractor1[2], f.attractor1[3]})
+        .I32s(level::kParticleAttractor2, {f.attractor2[0], f.attractor2[1], f.attractor2[2], f.attractor2[3]})
+        .I32(level::kParticleCount, f.birth_count)
+        .I32(level::kParticleScale, f.gain)
+        .I32(level::kParticlesOn, f.on);
+}
+
 LevelRecordBuilder &LevelRecordBuilder::ZoneFlags(size_t i, int32_t flags)
 {
     return I32(level::Zone(i) + level::kZoneFlags, flags);

@@ -33,6 +33,13 @@ inline constexpr size_t kModelValueF = 476, kParticlesOn = 480, kSkySpeed = 484;
 inline constexpr size_t kTintStrength = 488, kTintSwitch = 492, kHeightLimit = 496;
 inline constexpr size_t kEntryMode = 504, kDataPart = 508;
 
+// Words of the particle parameters, from kParticleParams.
+inline constexpr size_t kParticleCornerA = 328, kParticlePointB = 340, kParticleVelA = 352, kParticleVelB = 364;
+inline constexpr size_t kParticleSpawnShift = 376, kParticleJitterShift = 380, kParticleLifeA = 384;
+inline constexpr size_t kParticleLifeB = 388, kParticleDecay = 392, kParticleLifeJitter = 396;
+inline constexpr size_t kParticleMode = 400, kParticleForce = 404, kParticleAttractor1 = 416;
+inline constexpr size_t kParticleAttractor2 = 432;
+
 inline constexpr size_t kExits = 512, kExitSize = 128, kExitCount = 8;
 inline constexpr size_t kExitName = 0, kExitTarget = 12, kExitTextSize = 12, kExitFlags = 24;
 inline constexpr size_t kExitBoxMin = 36, kExitBoxMax = 48, kExitCondition = 60;
@@ -80,6 +87,20 @@ struct TriggerSource {
 // past the table, a film name without NUL and a period whose frame count overflows 32 bits.
 TriggerSource DamagedTrigger();
 
+// A project's particle field, every word of it (0 leaves a word at its default).
+struct ParticleSource {
+    int32_t corner_a[3] = {0, 0, 0}, point_b[3] = {0, 0, 0};
+    int32_t vel_a[3] = {0, 0, 0}, vel_b[3] = {0, 0, 0};
+    int32_t spawn_shift = 0, jitter_shift = 0;
+    int32_t life_a = 0, life_b = 0, decay = 0, life_jitter = 0;
+    int32_t mode = 0;
+    int32_t force[3] = {0, 0, 0};
+    int32_t attractor1[4] = {0, 0, 0, 0}, attractor2[4] = {0, 0, 0, 0}; // x, y, z (24.8) and strength
+    int32_t birth_count = 0;
+    int32_t gain = 0; // hundredths
+    int32_t on = 1;
+};
+
 // A raw project record, set byte by byte.
 class LevelRecordBuilder {
 public:
@@ -106,6 +127,7 @@ public:
     LevelRecordBuilder &Trigger(size_t i, int32_t element_a, int32_t element_b, uint32_t conditions,
                                 uint32_t actions, const std::string &film, int32_t period);
     LevelRecordBuilder &Trigger(size_t i, const TriggerSource &trigger);
+    LevelRecordBuilder &Particles(const ParticleSource &field);
 
     const std::vector<uint8_t> &Bytes() const { return bytes_; }
 

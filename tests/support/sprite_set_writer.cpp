@@ -142,3 +142,25 @@ SpriteSetWriter CursorSet()
 }
 
 } // namespace kalder_test
+
+namespace kalder_test {
+
+SpriteSetWriter ParticleSet()
+{
+    SpriteSetWriter w;
+    w.PaletteFrom565(TestPalette());
+    for (int i = 0; i < 4; i++) {
+        const int side = 3 + 2 * i;
+        std::vector<uint8_t> dot;
+        for (int y = 0; y < side; y++) {
+            for (int x = 0; x < side; x++) {
+                const int dx = 2 * x - (side - 1), dy = 2 * y - (side - 1);
+                dot.push_back(dx * dx + dy * dy <= side * side ? kPalWhite : 0);
+            }
+        }
+        w.Put(i, side, side, side / 2, side / 2, dot);
+    }
+    return w;
+}
+
+} // namespace kalder_test

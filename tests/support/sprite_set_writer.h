@@ -47,5 +47,8 @@ struct SpriteSetWriter {
 // palette: 1 a 16 x 16 cross-hair whose alpha rises from its arms' ends to the centre, 2 the alpha
 // icon, 3 a 32 x 16 bar fading left to right, 5 a 12 x 12 ring, the rest empty.
 SpriteSetWriter CursorSet();
+// The particle sprites of the demo installation's data\objet\particle.spr, 1-byte pixels over the test
+// palette: entries 0..3 round dots of diameter 3, 5, 7 and 9 in white.
+SpriteSetWriter ParticleSet();
 
 } // namespace kalder_test
