@@ -15,7 +15,7 @@ RELEASE := build/release
 TESTS := build/test
 DEMO := build/demo
 
-.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves
+.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-options
 
 all: release
 
@@ -114,6 +114,12 @@ demo-title: release
 demo-moves: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh moves
+
+# The options screen and the in-game menu under Xvfb: the title's options rows flipped, then L and
+# Escape in the level; screenshots checked, build/demo/options-*.png.
+demo-options: release
+	@tools/install-deps.sh demo
+	tools/xvfb-demo.sh options
 
 # Sound through SDL's disk audio driver: build/demo/sound.wav and its spectrogram sound.png, checked
 # with sox.
