@@ -50,6 +50,19 @@ Picture16 OptionsPicture(int width, int height)
     return {width, height, false, target.Frame()};
 }
 
+Picture16 ResolutionsPicture(int width, int height)
+{
+    const KeptMenuWords kept;
+    const int32_t mode = MENU_ScreenMode;
+    ScreenTarget target(width, height);
+    DrawTestCard(target.pixels(), width, height, false);
+    MENU_ComputeLayout();
+    MENU_ScreenModeIndex();
+    MENU_DrawResolutions();
+    MENU_ScreenMode = mode;
+    return {width, height, false, target.Frame()};
+}
+
 Picture16 SystemTextPicture()
 {
     const KeptMenuWords kept;

@@ -12,6 +12,9 @@ namespace kalder_test {
 // The four option rows at their start values over the width x height test card, the cursor on row 1.
 // The fonts must be loaded (DemoFonts).
 Picture16 OptionsPicture(int width, int height);
+// The display modes' list over the width x height test card, the mode of that layout lit (nothing in
+// the game draws it). The fonts must be loaded.
+Picture16 ResolutionsPicture(int width, int height);
 // System texts 5 and 11 at full strength over the 640 x 480 test card: text 5 where the 640 x 480
 // layout puts it, text 11 where the 640 x 400 layout does. The fonts must be loaded.
 Picture16 SystemTextPicture();

@@ -42,6 +42,10 @@ int KdevMenu(const char *outdir)
                 return 1;
             }
         }
+        const kalder_test::Picture16 modes = kalder_test::ResolutionsPicture(640, 480);
+        if (!write(outdir, "resolutions-640x480", modes.pixels.data(), 640, 480)) {
+            return 1;
+        }
         const kalder_test::Picture16 text = kalder_test::SystemTextPicture();
         if (!write(outdir, "menu-text-640x480", text.pixels.data(), 640, 480)) {
             return 1;
