@@ -15,7 +15,7 @@ RELEASE := build/release
 TESTS := build/test
 DEMO := build/demo
 
-.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves
+.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options
 
 all: release
 
@@ -139,6 +139,12 @@ demo-replay: release
 demo-saves: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh saves
+
+# The options screen and the in-game menu under Xvfb: the title's options rows flipped, then L and
+# Escape in the level; screenshots checked, build/demo/options-*.png.
+demo-options: release
+	@tools/install-deps.sh demo
+	tools/xvfb-demo.sh options
 
 # Sound through SDL's disk audio driver: build/demo/sound.wav and its spectrogram sound.png, checked
 # with sox.

@@ -25,6 +25,7 @@
 
 int32_t OPT_RealShadow;
 int32_t OPT_Cinemascope = 1;
+int32_t OPT_Volume = 1;
 int32_t GAME_AltHeroModel;
 int32_t OPT_CameraPreset;
 int32_t OPT_ControlHelp;

@@ -9,6 +9,7 @@ struct OPT_Resolution {
 
 extern int32_t OPT_RealShadow;        // 1 true shadows, 0 flat ones
 extern int32_t OPT_Cinemascope;       // 1 letterboxed 3D view, 0 the full screen
+extern int32_t OPT_Volume;            // 1 the sound at full volume, 0 lowered
 extern int32_t GAME_AltHeroModel;     // which of the hero's two models loads next
 extern int32_t OPT_CameraPreset;      // 0..5, read by CAM_LoadPreset
 extern int32_t OPT_ControlHelp;       // 1: the next game frame draws the key help

@@ -97,6 +97,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     GAME_EndRequest = 0;
     GAME_Paused = 0;
     EDT_Active = 0;
+    // The death opens the system menu, which waits for the player; the window is closed on its first
+    // round, which ends it at once.
+    test::SetPumpHook([] { test::PostQuit(); });
+    SYS_ExitWord = 0;
     try {
         for (int tick = 0; tick < 48; tick++) {
             // Another project's record may ask for another disc too.

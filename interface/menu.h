@@ -1,5 +1,5 @@
-// The in-game menu in its three modes, and the screen layout that the menus and the HUD place their
-// pictures by.
+// The in-game menu (its state, openers, modal loop and system texts), the options screen, and the
+// screen layout that the menus and the HUD place their pictures by.
 #pragma once
 #include <cstdint>
 
@@ -16,6 +16,38 @@ extern MENU_LayoutRecord MENU_Layout;
 // Sets MENU_Layout from the screen's size; the HUD runs it every frame, the menus as they open.
 void MENU_ComputeLayout();
 
+// The in-game menu's words, kept from one opening to the next.
+struct MENU_StateRecord {
+    int32_t done;               // 1 ends MENU_Run's loop
+    int32_t mode;               // 0 spells, 1 objects, 2 system, 3 back to the game
+    int32_t focus;              // 0 on the ring of modes, 1 inside the mode
+    int32_t blink;              // the cell's blink counter, 0 steady
+    int32_t fade;               // the texts' fade-in countdown, 20 whenever what they say changes
+    int32_t last_beat;          // clock units at the last beat of the loop
+    int32_t system_item;        // 0 load, 1 save, 2 options, 3 quit
+    int32_t list_open;          // 1 while the system item's own screen (slot list, options) is open
+    int32_t message;            // the slot list's last result, shown as a system text
+    int32_t first_pass;         // 0 until the slot list ran one input pass
+    int32_t resolution_request; // 1: the display mode changes as the menu closes
+    int32_t tab_button;         // the keys as control words (bits of CTRL_Controls); the Return
+    int32_t return_button;      // word is the title's too
+    int32_t space_button;
+};
+extern MENU_StateRecord MENU_State;
+
+// The system texts: 13 messages of up to three lines; an empty line prints nothing.
+constexpr int32_t MENU_SYSTEM_TEXT_COUNT = 13;
+extern const char MENU_SystemTexts[MENU_SYSTEM_TEXT_COUNT][3][33];
+
+// An icon of the menu's frame where MENU_LoadFrame found and placed it; set -1 when it is missing.
+struct MENU_FrameIcon {
+    int32_t set, sprite;
+    int32_t x, y;
+};
+// The two label band icons and the four description frames, drawn once under the whole menu.
+extern MENU_FrameIcon MENU_BandIcons[2];
+extern MENU_FrameIcon MENU_DescIcons[4];
+
 // The options screen, a sub-screen of the title's menu and of the in-game system menu: its rows,
 // drawn on every pass of the caller, and one pass of its input, which writes 0 into *open when the
 // player leaves it.
@@ -23,13 +55,46 @@ void MENU_DrawOptions();
 void MENU_OptionsInput(int32_t *open);
 // Called as the options screen opens: the screen-mode row's index from the layout.
 void MENU_ScreenModeIndex();
+// The display modes as a list, the current one lit. Only the developers' tools show it.
+void MENU_DrawResolutions();
+extern int32_t MENU_OptionsCursor;   // the options row, 0..3, kept between visits
+extern int32_t MENU_ScreenMode;      // 0..5: 320x200, 320x240, 400x300, 640x400, 640x480, 800x600
 
+// The menus' sound effects (the title's too): a sample of the sound bank on the last channel.
+void MENU_PlaySound(int32_t sound);
+// Clock units (MGM message 17) from one reading to a later one; the clock wraps at 32 bits.
+int32_t MENU_ClockSince(int32_t now, int32_t then);
+
+// The openers, from the hot keys of the game frame (Tab, L, the objects key) and from the hero's
+// death: each sets where the menu opens and runs it.
 void MENU_OpenSystem();
 void MENU_OpenSpells();
 void MENU_OpenObjects();
-// The in-game menu as the hero's action opens it, from the actor step.
+// The system menu opened on the save list; nothing in the game opens it.
+void MENU_OpenSave();
+// The modal loop of the in-game menu: the openers, and the actor step at half of the hero's menu
+// animation, run it inside the game's frame.
 void MENU_Run();
+// At the end of MENU_Run: the loop's receiver is taken off.
+void MENU_Close();
+// Prints system text k (0..12) at the description place, faded by the countdown, which it halves.
+void MENU_DrawSystemText(int32_t k);
+
+// The menu's frame, input and drawing (interface/menu_ring.cpp): set up once per opening, one input
+// pass per dispatch round, the system menu's input inside it, one drawing pass per clock tick.
+void MENU_LoadFrame();
+void MENU_Update();
+void MENU_SystemInput();
+void MENU_Draw();
+
+// The spells and objects panels (interface/menu_panels.cpp): built as the menu opens; the current
+// entry of each, -1 for none, decides whether the menu opens inside the panel.
+void MENU_InitSpellsPanel();
+void MENU_InitObjectsPanel();
+int32_t MENU_SpellsCurrentEntry();
+int32_t MENU_ObjectsCurrentEntry();
+extern int32_t MENU_SpellsEntry;
+extern int32_t MENU_ObjectsEntry;
+
 // From the scene start of a project whose save mode is 1: the inventory keeps its spells only.
 void MENU_KeepSpellsOnly();
-// Stand-in: the calls of MENU_Run, for the tests.
-extern int32_t MENU_RunCalls;

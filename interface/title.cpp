@@ -34,7 +34,7 @@ int32_t TITLE_LastPaced;
 int32_t TITLE_SubScreen;
 int32_t TITLE_Item;
 int32_t TITLE_GameLoaded;
-int32_t TITLE_ReturnButton;
+int32_t &TITLE_ReturnButton = MENU_State.return_button;
 int32_t TITLE_FirstPass;
 
 TITLE_ItemRecord TITLE_Items[TITLE_ITEM_COUNT] = {
@@ -60,12 +60,7 @@ constexpr int32_t SOUND_CHOICE = 10;
 constexpr int32_t RING_LEFT[TITLE_ITEM_COUNT] = {2, 0, 3, 1};
 constexpr int32_t RING_RIGHT[TITLE_ITEM_COUNT] = {1, 3, 0, 2};
 
-bool pressed(int32_t word) { return (word & (CTRL_HELD | CTRL_CHANGED)) == (CTRL_HELD | CTRL_CHANGED); }
-
 int32_t read_clock() { return int32_t(MGM_SendMessage(17)); }
-
-// Clock units since a reading; the clock wraps at 32 bits.
-int32_t since(int32_t now, int32_t then) { return int32_t(uint32_t(now) - uint32_t(then)); }
 
 void clear_frame() { std::memset(SCR_FrameBuffer, 0, size_t(SCR_Width) * SCR_Height * sizeof(uint16_t)); }
 
@@ -102,15 +97,6 @@ bool dispatch()
     return true;
 }
 
-void play_sound(int32_t sound)
-{
-    SND_Request request{};
-    request.kind = 1;
-    request.sound = sound;
-    request.flags = SND_LAST_CHANNEL;
-    SND_PlayEffect(&request);
-}
-
 // The menu on a due frame. Over a film that draws pictures, the film's frame-due events pace it and
 // the film's next picture is the next frame's background. Over no film, or one whose frames draw
 // nothing, the menu paces itself at the films' rate and the background is black, cleared after each
@@ -128,7 +114,7 @@ void draw_due_frame(int32_t now)
         }
         return;
     }
-    if (since(now, TITLE_LastPaced) >= int32_t(HNM_FRAME_UNITS)) {
+    if (MENU_ClockSince(now, TITLE_LastPaced) >= int32_t(HNM_FRAME_UNITS)) {
         TITLE_LastPaced = now;
         TITLE_DrawMenu();
         SCR_Flip();
@@ -144,7 +130,7 @@ void draw_due_frame(int32_t now)
 
 void choose_item()
 {
-    play_sound(SOUND_CHOICE);
+    MENU_PlaySound(SOUND_CHOICE);
     switch (TITLE_Item) {
     case 0:
         PRJ_Current->film_name[0] = '\0';
@@ -173,22 +159,22 @@ void move_on_ring(const int32_t (&ring)[TITLE_ITEM_COUNT])
 {
     TITLE_Item = ring[TITLE_Item];
     TITLE_BeatCount = 0;
-    play_sound(SOUND_MOVE);
+    MENU_PlaySound(SOUND_MOVE);
 }
 
 void ring_input()
 {
-    if (pressed(CTRL_Controls[CTRL_K2])) {
+    if (CTRL_FreshlyPressed(CTRL_K2)) {
         GAME_EndRequest = 1;
         TITLE_Done = 1;
         TITLE_BeatCount = 0;
-        play_sound(SOUND_CHOICE);
+        MENU_PlaySound(SOUND_CHOICE);
         TITLE_Item = 3;
-    } else if (pressed(CTRL_Controls[CTRL_K1]) || pressed(TITLE_ReturnButton)) {
+    } else if (CTRL_FreshlyPressed(CTRL_K1) || CTRL_WordPressed(TITLE_ReturnButton)) {
         choose_item();
-    } else if (pressed(CTRL_Controls[CTRL_LEFT])) {
+    } else if (CTRL_FreshlyPressed(CTRL_LEFT)) {
         move_on_ring(RING_LEFT);
-    } else if (pressed(CTRL_Controls[CTRL_RIGHT])) {
+    } else if (CTRL_FreshlyPressed(CTRL_RIGHT)) {
         move_on_ring(RING_RIGHT);
     }
 }
@@ -310,7 +296,7 @@ void TITLE_MenuRound()
 {
     CTRL_UpdateButtonWord(&TITLE_ReturnButton, GAME_LastKey == VK_RETURN);
     const int32_t now = read_clock();
-    if (since(now, TITLE_LastBeat) > BEAT_UNITS) {
+    if (MENU_ClockSince(now, TITLE_LastBeat) > BEAT_UNITS) {
         TITLE_LastBeat = now;
         GAME_SampleTaken = 1;
         TITLE_BeatCount = TITLE_SubScreen == 0 ? TITLE_BeatCount + 1 : 0;
@@ -326,7 +312,7 @@ void TITLE_MenuRound()
 void TITLE_EndRounds()
 {
     const int32_t now = read_clock();
-    if (since(now, TITLE_LastBeat) > BEAT_UNITS) {
+    if (MENU_ClockSince(now, TITLE_LastBeat) > BEAT_UNITS) {
         TITLE_LastBeat = now;
         TITLE_BeatCount++;
     }
@@ -360,7 +346,7 @@ void TITLE_Run()
         if (!dispatch()) {
             return;
         }
-        if (pressed(CTRL_Controls[CTRL_K2]) || pressed(CTRL_Controls[CTRL_K1])) {
+        if (CTRL_FreshlyPressed(CTRL_K2) || CTRL_FreshlyPressed(CTRL_K1)) {
             TITLE_Done = 1;
         }
         if (TITLE_FrameDue != 0) {

@@ -23,6 +23,7 @@ program=${1:-kalder}
 #   tools/xvfb-demo.sh ripple       the ripple over the menu picture under its keys (`make demo-ripple`)
 #   tools/xvfb-demo.sh replay       a recorded replay played back in the game's window (`make demo-replay`)
 #   tools/xvfb-demo.sh saves        a new game saves itself at its scene start (`make demo-saves`)
+#   tools/xvfb-demo.sh options      the title's options screen and the in-game menu (`make demo-options`)
 # Each prints one line per check and exits non-zero when any check failed.
 
 fails=0
@@ -785,13 +786,97 @@ saves_scenario() {
     [ "$fails" -eq 0 ]
 }
 
+# Pixels that differ between the same box of two screenshots.
+box_difference() { # png a, png b, geometry WxH+X+Y
+    convert "$1" -crop "$3" +repage "$out/box-a.png"
+    convert "$2" -crop "$3" +repage "$out/box-b.png"
+    shot_difference "$out/box-a.png" "$out/box-b.png"
+    rm -f "$out/box-a.png" "$out/box-b.png"
+}
+
+# Waits up to 5 s until the game's frame is no longer black: the level is on screen.
+wait_level() { # png
+    for _ in $(seq 1 50); do
+        import -window "$window" "$out/$1.png"
+        if [ "$(convert "$out/$1.png" -format "%[fx:int(255*maxima)]" info:)" -gt 16 ]; then
+            return 0
+        fi
+        sleep 0.1
+    done
+    return 1
+}
+
+# kalder on the demo installation: the title's "OPTIONS" opened with Return, its shadow and volume
+# rows flipped (the row box changes each time), Escape back to the ring, "NEW GAME" into the level,
+# then L opens the in-game menu over the darkened frame and Escape closes it; Alt+X ends it.
+options_scenario() {
+    write_demo || return 1
+
+    start_game kalder options-kalder.out || return 1
+    wait_intro window 0 1 1
+    xdotool key space
+    sleep 0.7
+    xdotool key Left
+    sleep 0.4
+    xdotool key Return
+    sleep 0.5
+    rows=200x110+390+90
+    import -window "$window" "$out/options-rows.png"
+    lit=$(convert "$out/options-rows.png" -crop "$rows" +repage -format "%[fx:int(255*maxima)]" info:)
+    check "options-rows: the row box (390..600, 90..200) is not all black" yes "$([ "$lit" -gt 16 ] && echo yes || echo no)"
+    xdotool key Return
+    sleep 0.4
+    import -window "$window" "$out/options-shadow.png"
+    shadow=$(box_difference "$out/options-rows.png" "$out/options-shadow.png" "$rows")
+    check "options-shadow: the row box differs from options-rows ($shadow)" yes "$([ "$shadow" -gt 0 ] && echo yes || echo no)"
+    xdotool key Down
+    sleep 0.2
+    xdotool key Down
+    sleep 0.2
+    xdotool key Return
+    sleep 0.4
+    import -window "$window" "$out/options-volume.png"
+    volume=$(box_difference "$out/options-shadow.png" "$out/options-volume.png" "$rows")
+    check "options-volume: the row box differs from options-shadow ($volume)" yes "$([ "$volume" -gt 0 ] && echo yes || echo no)"
+
+    xdotool key Escape
+    sleep 0.4
+    import -window "$window" "$out/options-ring.png"
+    check "options-ring: the OPTIONS cell at (82, 181) is lit" gold "$(hue "$out/options-ring.png" 82 181)"
+    xdotool key Right
+    sleep 0.4
+    xdotool key Return
+    sleep 1
+    wait_level options-game
+    check "options-game: the level is on screen" 0 "$?"
+
+    xdotool key l
+    sleep 0.5
+    import -window "$window" "$out/options-menu-open.png"
+    opened=$(shot_difference "$out/options-game.png" "$out/options-menu-open.png")
+    check "options-menu-open differs from options-game ($opened)" yes "$([ "$opened" -gt 0 ] && echo yes || echo no)"
+    xdotool key Escape
+    sleep 0.5
+    import -window "$window" "$out/options-menu-closed.png"
+    closed=$(shot_difference "$out/options-menu-open.png" "$out/options-menu-closed.png")
+    check "options-menu-closed differs from options-menu-open ($closed)" yes "$([ "$closed" -gt 0 ] && echo yes || echo no)"
+
+    xdotool keydown Alt_L keydown x
+    sleep 0.2
+    xdotool keyup x keyup Alt_L
+    wait_end "$pid"
+    check "kalder ends with status 0 on Alt+X" 0 "$status"
+    echo "pictures in $out: options-*.png"
+    [ "$fails" -eq 0 ]
+}
+
 # These scenarios start their own X server: the script runs again inside one.
 case "$program" in
 lost-display)
     lost_display_scenario
     exit
     ;;
-saves | replay | moves | title | film-picture | prof | frame | display | ripple)
+options | saves | replay | moves | title | film-picture | prof | frame | display | ripple)
     if [ -z "${KALDER_IN_XVFB:-}" ]; then
         KALDER_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
     fi

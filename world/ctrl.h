@@ -57,11 +57,10 @@ extern MGM_Handler CTRL_SavedHandler;
 extern int32_t CTRL_SavedFlags;      // the MGM flag words when it was installed
 extern int32_t CTRL_InstallDepth;    // nested installs still open
 
-// 1 when the control went down since the last mapping: held and changed.
-inline bool CTRL_FreshlyPressed(int32_t control)
-{
-    return (CTRL_Controls[control] & (CTRL_HELD | CTRL_CHANGED)) == (CTRL_HELD | CTRL_CHANGED);
-}
+// 1 when a control word (of CTRL_Controls, or a button word kept outside it) went down since its last
+// update: held and changed.
+inline bool CTRL_WordPressed(int32_t word) { return (word & (CTRL_HELD | CTRL_CHANGED)) == (CTRL_HELD | CTRL_CHANGED); }
+inline bool CTRL_FreshlyPressed(int32_t control) { return CTRL_WordPressed(CTRL_Controls[control]); }
 
 // Called by a modal screen before its loop: the control receiver takes the MGM's input.
 void CTRL_Install();

@@ -356,7 +356,8 @@ TEST_F(TitleTest, TheChoices)
         {"Escape on LOAD A GAME", {{20, VK_RIGHT}, {30, VK_ESCAPE}}, 3, false, {}},
         {"LOAD A GAME opens and closes its list", {{20, VK_RIGHT}, {30, VK_RETURN}, {60, VK_ESCAPE}}, 3, false,
          {1, 0}},
-        {"OPTIONS opens and closes", {{20, VK_LEFT}, {30, VK_SPACE}, {60, VK_ESCAPE}}, 3, false, {1, 0}},
+        {"OPTIONS opens and closes", {{20, VK_LEFT}, {30, VK_SPACE}, {60, VK_ESCAPE}, {80, VK_ESCAPE}}, 3, false,
+         {1, 0}},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -371,7 +372,8 @@ TEST_F(TitleTest, TheChoices)
         EXPECT_EQ(TITLE_Item, c.item);
         EXPECT_EQ(seen.sub_screens, c.sub_screens);
         if (!c.sub_screens.empty()) {
-            // The sub-screen closed on its next pass, back on the same item.
+            // The sub-screen closed (the list on its first pass, the options on Escape), back on the same
+            // item.
             ASSERT_GE(seen.items.size(), 2u);
             EXPECT_EQ(seen.items[seen.items.size() - 2], c.menu_keys[0].second == VK_RIGHT ? 1 : 2);
         }

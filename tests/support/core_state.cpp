@@ -111,6 +111,7 @@ void ResetCore()
     GAME_Paused = GAME_PauseHeading = 0;
     OPT_RealShadow = 0;
     OPT_Cinemascope = 1;
+    OPT_Volume = 1;
     GAME_AltHeroModel = 0;
     OPT_CameraPreset = 0;
     OPT_ControlHelp = 0;

@@ -140,8 +140,9 @@ PlayResult PlayRun(const PlayOptions &options)
     });
     test::SetPresentHook([&](int) {
         // The start-up presents its two buffers before any receiver runs, the title its own frames, and
-        // so does a window the game runs inside its frame (the dialog window), under its own receiver.
-        if (!in_game) {
+        // so does a window the game runs inside its frame (the dialog window, the in-game menu), under
+        // its own receiver: it may present before its first round, as the menu's fade-in does.
+        if (!in_game || MGM_CurrentReceiver.handler != &GAME_FrameHandler) {
             result.title_frames++;
             if (options.other_present) {
                 options.other_present();

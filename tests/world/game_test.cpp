@@ -13,6 +13,7 @@
 
 #include "core/dsk.h"
 #include "core/fconv.h"
+#include "core/sys.h"
 #include "engine3d/maths.h"
 #include "engine3d/matcache.h"
 #include "engine3d/object.h"
@@ -20,7 +21,9 @@
 #include "engine3d/render.h"
 #include "engine3d/view.h"
 #include "engine3d/workarea.h"
+#include "plat/test.h"
 #include "world/anim.h"
+#include "world/ctrl.h"
 #include "world/dsn.h"
 #include "world/inv.h"
 #include "world/trg.h"
@@ -799,7 +802,20 @@ TEST_F(DemoTickTest, AfterTheDeathProject0IsMadeCurrentThenLoaded)
     // would take the hero out of 50.
     hero->flags[0] &= uint8_t(~(ACTOR_F0_ANIM_ENDED | ACTOR_F0_ANIM_RESTART));
     hero->flags[1] &= uint8_t(~ACTOR_F1_ANIM_END_REQUEST);
+    // The death opens the system menu, which runs its own rounds until it is left; here the window is
+    // closed on its third, which ends the menu at once.
+    int menu_rounds = 0;
+    test::SetPumpHook([&] {
+        if (++menu_rounds == 3) {
+            test::PostQuit();
+        }
+    });
     GAME_Tick(0);
+    test::SetPumpHook(nullptr);
+    EXPECT_EQ(menu_rounds, 3);
+    EXPECT_EQ(SYS_ExitWord, 1);
+    SYS_ExitWord = 0;
+    EXPECT_EQ(CTRL_InstallDepth, 0);
     EXPECT_EQ(GAME_HeroDied, 1);
     EXPECT_EQ(GAME_OpeningFilmFlag, 1);
     GAME_Tick(0);

@@ -17,9 +17,10 @@
 #include "tests/support/play_trace.h"
 #include "tests/support/temp_drives.h"
 #include "engine3d/object.h"
-#include "interface/menu.h"
+#include "core/mgm.h"
 #include "world/actor.h"
 #include "world/anim.h"
+#include "world/ctrl.h"
 
 namespace {
 
@@ -109,18 +110,27 @@ TEST(MovesDemo, TheScriptedHeroWalksTurnsJumpsCrouchesCastsAndOpensTheMenu)
     std::string trace;
     kalder_test::PlayOptions options;
     kalder_test::ScriptedRun(options, keys, 260, &trace);
-    // What the trace does not show: the menu request and the menu reached at half of animation 24.
-    int menu_request_frame = -1, menu_reached_frame = -1;
+    // What the trace does not show: the menu request, and the menu reached at half of animation 24. The
+    // menu runs inside a frame, under its own receiver, and presents its own pictures; it is left with
+    // Escape on its tenth.
+    int menu_request_frame = -1, menu_reached_frame = -1, last_frame = -1, menu_presents = 0;
     std::vector<std::array<double, 2>> shoulders, positions; // in x and z, frame by frame
-    const int32_t menu_runs = MENU_RunCalls;
+    options.other_present = [&] {
+        if (last_frame >= 0 && MGM_CurrentReceiver.handler == &CTRL_Dispatcher) {
+            if (menu_reached_frame < 0) {
+                menu_reached_frame = last_frame + 1;
+            }
+            if (++menu_presents == 10) {
+                test::KeyTap(0x1B);
+            }
+        }
+    };
     const auto trace_frame = options.after_frame;
     options.after_frame = [&](int frame, const std::string &held) {
         trace_frame(frame, held);
+        last_frame = frame;
         if (menu_request_frame < 0 && ANIM_MenuRequest == 1) {
             menu_request_frame = frame;
-        }
-        if (menu_reached_frame < 0 && MENU_RunCalls > menu_runs) {
-            menu_reached_frame = frame;
         }
         // The hero's shoulders, as the line between its hands' nodes.
         const ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
@@ -200,6 +210,7 @@ TEST(MovesDemo, TheScriptedHeroWalksTurnsJumpsCrouchesCastsAndOpensTheMenu)
     EXPECT_EQ(rows[245].anim, 24);
     EXPECT_GT(menu_reached_frame, menu_request_frame + 5);
     EXPECT_LT(menu_reached_frame, 260);
+    EXPECT_GE(menu_presents, 10);
     EXPECT_TRUE(kalder_test::MatchesGoldenText("moves-demo", trace));
 }
 

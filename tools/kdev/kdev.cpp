@@ -85,6 +85,11 @@
 //                                          (Project0 by default): active or not, the conditions and
 //                                          actions by name, elements A, A2 and B, the zone, the event
 //                                          argument, the film and the period
+//   kdev menu <OUTDIR>                     the options screen (640x480, 320x200, 400x300) and the system
+//                                          texts over the test card, and the in-game menu's fade-in over
+//                                          the demo level: OUTDIR/options-*.png, menu-text-640x480.png,
+//                                          menu-fade-in-1-640x480.png; and the display modes' list,
+//                                          OUTDIR/resolutions-640x480.png
 //   kdev fight <folder> [--ticks N] [--png OUTDIR]
 //                                          plays the program headless as kdev play does, N frames after
 //                                          Project0's load (120 by default), the creature pursuing the
@@ -187,6 +192,7 @@
 #include "tools/kdev/kdev_ring.h"
 #include "tools/kdev/kdev_trg.h"
 #include "tools/kdev/kdev_dialog.h"
+#include "tools/kdev/kdev_menu.h"
 #include "tools/kdev/kdev_ai.h"
 #include "tools/kdev/kdev_phys.h"
 #include "tools/kdev/kdev_fx.h"
@@ -238,6 +244,7 @@ static int usage()
                  "       kdev trg <folder> [project]\n"
                  "       kdev drd <folder> [--wav N OUT.wav]\n"
                  "       kdev dialog <folder> <entry> <OUTDIR>\n"
+                 "       kdev menu <OUTDIR>\n"
                  "       kdev anim <folder>\n"
                  "       kdev fight <folder> [--ticks N] [--png OUTDIR]\n"
                  "       kdev camera <folder>\n"
@@ -1393,6 +1400,9 @@ int main(int argc, char **argv)
     }
     if (command == "drd" && argc == 6 && std::strcmp(argv[3], "--wav") == 0) {
         return KdevDrd(argv[2], std::atoi(argv[4]), argv[5]);
+    }
+    if (command == "menu" && argc == 3) {
+        return KdevMenu(argv[2]);
     }
     if (command == "dialog" && argc == 5) {
         return KdevDialog(argv[2], std::atoi(argv[3]), argv[4]);

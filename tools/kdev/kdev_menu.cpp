@@ -1,0 +1,66 @@
+// kdev menu: the options screen's and the in-game menu's pictures, as the goldens show them.
+#include "tools/kdev/kdev_menu.h"
+
+#include <cstdio>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "tests/support/demo_level.h"
+#include "tests/support/menu_pictures.h"
+#include "tests/support/png16.h"
+#include "tests/support/temp_drives.h"
+
+namespace {
+
+bool write(const char *outdir, const char *name, const uint16_t *pixels, int width, int height)
+{
+    const std::string path = std::string(outdir) + "/" + name + ".png";
+    if (!kalder_test::WritePng16(path, pixels, width, height, false)) {
+        std::fprintf(stderr, "kdev menu: cannot write %s\n", path.c_str());
+        return false;
+    }
+    std::printf("picture %s\n", path.c_str());
+    return true;
+}
+
+} // namespace
+
+int KdevMenu(const char *outdir)
+{
+    std::error_code error;
+    std::filesystem::create_directories(outdir, error);
+    {
+        const kalder_test::DemoFonts fonts;
+        const struct {
+            const char *name;
+            int width, height;
+        } options[] = {{"options-640x480", 640, 480}, {"options-320x200", 320, 200}, {"options-400x300", 400, 300}};
+        for (const auto &o : options) {
+            const kalder_test::Picture16 picture = kalder_test::OptionsPicture(o.width, o.height);
+            if (!write(outdir, o.name, picture.pixels.data(), o.width, o.height)) {
+                return 1;
+            }
+        }
+        const kalder_test::Picture16 modes = kalder_test::ResolutionsPicture(640, 480);
+        if (!write(outdir, "resolutions-640x480", modes.pixels.data(), 640, 480)) {
+            return 1;
+        }
+        const kalder_test::Picture16 text = kalder_test::SystemTextPicture();
+        if (!write(outdir, "menu-text-640x480", text.pixels.data(), 640, 480)) {
+            return 1;
+        }
+    }
+    // The fade-in over the demo level, from a demo installation of its own.
+    kalder_test::TempDrives drives("CD");
+    if (!kalder_test::WriteDemoInstallation(drives)) {
+        std::fprintf(stderr, "kdev menu: cannot write the demo installation\n");
+        return 1;
+    }
+    const std::vector<uint16_t> frame = kalder_test::MenuFadeInFrame();
+    if (frame.size() != size_t(640 * 480)) {
+        std::fprintf(stderr, "kdev menu: the menu did not open\n");
+        return 1;
+    }
+    return write(outdir, "menu-fade-in-1-640x480", frame.data(), 640, 480) ? 0 : 1;
+}
