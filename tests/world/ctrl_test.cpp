@@ -17,9 +17,11 @@
 #include "plat/test.h"
 #include "plat/window.h"
 #include "tests/support/core_state.h"
+#include "world/actor.h"
 #include "world/ctrl.h"
 #include "world/prj.h"
 #include "world/replay.h"
+#include "world/tex.h"
 
 namespace {
 
@@ -554,9 +556,17 @@ TEST_F(CtrlMgmTest, UnknownEventsStopTheReceiver)
 
 TEST_F(CtrlMgmTest, HoldingLeftThroughTheMessageManager)
 {
-    // The game's own frame handler stands under the control receiver, over a level already loaded.
+    // The game's own frame handler stands under the control receiver, over a level already loaded and
+    // started: an empty one, so that nothing a level played before left behind is ticked.
+    PRJ_CurrentRecord = LevelRecord{};
     PRJ_Current = &PRJ_CurrentRecord;
     PRJ_PendingFlag = 0;
+    for (ActorRecord &actor : ACTOR_Slots) {
+        ACTOR_InitRecord(&actor);
+    }
+    TEX_Shading = TEX_ShadingState{};
+    TEX_Reset();
+    TEX_SceneStarted = 1;
     GAME_EventQueue = GameQueue;
     MGM_SendMessage(39, reinterpret_cast<intptr_t>(GameQueue), reinterpret_cast<intptr_t>(&GAME_FrameHandler));
     MGM_SendMessage(4);

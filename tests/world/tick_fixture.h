@@ -33,6 +33,7 @@
 #include "world/mdl.h"
 #include "world/prj.h"
 #include "world/tex.h"
+#include "world/trg.h"
 #include "world/visited.h"
 #include "world/wpn.h"
 
@@ -108,6 +109,14 @@ inline std::string Name(const LevelRecord *record)
     return record == nullptr ? "(none)" : std::string(record->name, strnlen(record->name, sizeof record->name));
 }
 
+// The camera as before the system's start-up: no queue and no mode. A follow left by a test before
+// would move the node the hero stands on, or follow a subject that is gone.
+inline void CameraNotStarted()
+{
+    CAM_Init();
+    CAM_Exit();
+}
+
 struct TickBench : ::testing::Test {
     std::unique_ptr<kalder_test::TempDrives> drives;
     std::vector<uint16_t> frame;
@@ -126,6 +135,7 @@ struct TickBench : ::testing::Test {
         MENJ_Init();
         Screen(640, 480);
         OPT_Cinemascope = 0;
+        CameraNotStarted();
         UseDatabase(SmallDatabase());
         MakeCurrent("Project0");
         ResetWorld();
@@ -164,6 +174,8 @@ struct TickBench : ::testing::Test {
         LevelRecord *record = PRJ_SwitchTo(buffer, sizeof buffer);
         ASSERT_NE(record, nullptr) << name;
         PRJ_MakeCurrent(record);
+        // The load reads the project's triggers afresh: none are left from a level played before.
+        TRG_Load();
         std::memset(PRJ_PreviousName, 0, sizeof PRJ_PreviousName);
         PRJ_PendingFlag = 0;
         PRJ_Next = nullptr;
@@ -225,6 +237,7 @@ struct LevelBench : level_test::LevelTest {
     void SetUp() override
     {
         LevelTest::SetUp();
+        CameraNotStarted();
         OPT_Cinemascope = 0;
         // On the disc, the current drive once the data is located.
         drives->Write('D', "DATA/ICONE/ICONES.BF", kalder_test::DemoIconPack());
