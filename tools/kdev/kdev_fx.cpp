@@ -7,7 +7,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/png16.h"
 #include "tools/kdev/kdev_play.h"
 #include "world/actor.h"
 #include "world/fx.h"
@@ -92,13 +91,5 @@ int KdevFx(int argc, char **argv)
         return 1;
     }
     Print_Tables();
-    if (args.png != nullptr) {
-        if (result.last_frame.empty() ||
-            !kalder_test::WritePng16(args.png, result.last_frame.data(), result.width, result.height, false)) {
-            std::fprintf(stderr, "kdev: cannot write %s\n", args.png);
-            return 1;
-        }
-        std::printf("picture %s\n", args.png);
-    }
-    return 0;
+    return args.png != nullptr ? KdevWriteLastFrame(args.png, result) : 0;
 }

@@ -180,6 +180,17 @@ int KdevPlayFolder(const char *command, const KdevPlayArgs &args, kalder_test::P
     return 0;
 }
 
+int KdevWriteLastFrame(const char *png, const kalder_test::PlayResult &result)
+{
+    if (result.last_frame.empty() ||
+        !kalder_test::WritePng16(png, result.last_frame.data(), result.width, result.height, false)) {
+        std::fprintf(stderr, "kdev: cannot write %s\n", png);
+        return 1;
+    }
+    std::printf("picture %s\n", png);
+    return 0;
+}
+
 int KdevPlay(int argc, char **argv)
 {
     KdevPlayArgs args;
@@ -249,13 +260,5 @@ int KdevPlay(int argc, char **argv)
         }
         std::printf("trace %s\n", args.trace);
     }
-    if (args.png != nullptr) {
-        if (result.last_frame.empty() ||
-            !kalder_test::WritePng16(args.png, result.last_frame.data(), result.width, result.height, false)) {
-            std::fprintf(stderr, "kdev: cannot write %s\n", args.png);
-            return 1;
-        }
-        std::printf("picture %s\n", args.png);
-    }
-    return 0;
+    return args.png != nullptr ? KdevWriteLastFrame(args.png, result) : 0;
 }

@@ -40,4 +40,7 @@ bool KdevReadPlayArgs(int argc, char **argv, int takes, KdevPlayArgs &args);
 // reported under the subcommand's name `command` ("kdev fx: no project NAME").
 int KdevPlayFolder(const char *command, const KdevPlayArgs &args, kalder_test::PlayResult &result);
 
+// Writes the run's last frame as `png` and names it ("picture PNG"); 1 after saying it could not.
+int KdevWriteLastFrame(const char *png, const kalder_test::PlayResult &result);
+
 int KdevPlay(int argc, char **argv);
