@@ -28,7 +28,9 @@ struct DemoLevel {
 
     DemoLevel()
     {
-        if (!kalder_test::WriteDemoInstallation(drives)) {
+        kalder_test::DemoOptions options;
+        options.lantern = true;
+        if (!kalder_test::WriteDemoInstallation(drives, options)) {
             std::fprintf(stderr, "flick_bench: cannot write the demo installation\n");
             std::exit(1);
         }

@@ -113,7 +113,7 @@ int32_t FLICK_Create(ActorRecord *actor, int32_t type, int32_t range)
         for (int i = 0; i < 3; i++) {
             s.pos[i] = trunc_i32(actor->position[i]);
         }
-        int32_t matrix[9];
+        int32_t matrix[9] = {};
         Get_Obj_Matrix(0, matrix);
         s.light = Add_Light(s.pos, matrix, type, 0, range, 31);
         if (s.light >= 0) {

@@ -855,7 +855,7 @@ KalderDatWriter DemoDatabase(const DemoOptions &options)
                         .Zone(0, "PATROL", 0, {800, 140, 2600, 800, 140, 400})
                         .Bytes();
     db.records[0] = AddTriggers(LevelRecordBuilder(db.records[0])).Bytes();
-    {
+    if (options.lantern) {
         LevelRecordBuilder with_lantern(db.records[0]);
         db.records[0] = AddLantern(with_lantern).Bytes();
     }

@@ -138,6 +138,9 @@ struct DemoOptions {
     // Project0 has the sage (element 10), a talking ally. The runs whose traces and pictures were
     // taken without it leave it out: an AI member more changes the draws of the creature's.
     bool sage = false;
+    // Project0 has the lantern (element 9), a light carrier by the creature's spawn point. Off in the
+    // runs whose pictures were taken without its light.
+    bool lantern = false;
 };
 
 // The project database: Project0 and Project1 (the scene, two boxes, the crystal, exits between them

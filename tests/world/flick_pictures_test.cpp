@@ -34,10 +34,19 @@ namespace {
 namespace demo = kalder_test::demo;
 
 struct FlickPictureTest : DemoLevelTest {
+    void SetUp() override
+    {
+        DemoLevelTest::SetUp();
+        kalder_test::DemoOptions options;
+        options.lantern = true;
+        ASSERT_TRUE(kalder_test::WriteDemoInstallation(*drives, options));
+    }
     // Project0 with every loaded model carrying a light.
     void AllCarryLights()
     {
-        kalder_test::KalderDatWriter db = kalder_test::DemoDatabase();
+        kalder_test::DemoOptions options;
+        options.lantern = true;
+        kalder_test::KalderDatWriter db = kalder_test::DemoDatabase(options);
         db.records[0] = kalder_test::LevelRecordBuilder(db.records[0]).I32(kalder_test::level::kTinted, 1).Bytes();
         drives->Write('D', "kalder.dat", db.Image());
     }

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine3d/image.h"
+#include "engine3d/lights.h"
 #include "engine3d/object.h"
 #include "tests/support/scene_builder.h"
 #include "tests/support/mem_file_source.h"
@@ -100,6 +101,12 @@ TEST_F(Projectiles, TheLaunchReadsTheAnimationWeaponsAndSpellSlots)
             EXPECT_EQ(fx_recorder::Seen().last_light.actor, &p);
             EXPECT_EQ(fx_recorder::Seen().last_light.type, 1);
             EXPECT_EQ(fx_recorder::Seen().last_light.range, 1000);
+            // A light of the engine, held by the projectile, where it was launched.
+            const FLICK_Slot &s = FLICK_Slots[0];
+            EXPECT_EQ(s.owner, &p);
+            ASSERT_EQ(s.flags, FLICK_IN_USE);
+            EXPECT_EQ(Light_Table[s.light].type, LIGHT_POINT);
+            EXPECT_EQ(Light_Table[s.light].position[0], int32_t(p.position[0]));
         }
         if (SPC_ShowVidCalls > 0) {
             EXPECT_EQ(SPC_LastShowVid, shooter);
