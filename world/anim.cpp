@@ -718,7 +718,7 @@ int32_t ACTOR_Step(ActorRecord *actor)
             Request_Sound(actor, blow.sound, blow.flags);
             MIS_Fire(actor);
             if (actor->current_anim >= 28 && actor->current_anim <= 33) {
-                FX_AttachBall(2, actor, 0, 50);
+                FX_AttachBall(2, actor, nullptr, 50);
             }
         }
         if (actor->current_anim == 24 && ANIM_MenuRequest != 0 &&

@@ -1,6 +1,5 @@
 // Effect models: the particle and spark rings, the vents, the mana spheres and the ground elements.
-// The glow balls, shots and ribbon are not built yet: their loader and update do nothing, and a glow
-// ball asked for is only recorded.
+// The glow balls, shots and ribbon are in fx_models.cpp.
 #include "world/fx.h"
 
 #include <cmath>
@@ -28,9 +27,6 @@ int32_t FX_SparkWrite, FX_SparkRead;
 FX_Emitter FX_Emitters[FX_TABLE_COUNT];
 FX_ManaSphere FX_ManaSpheres[FX_TABLE_COUNT];
 FX_GroundElement FX_GroundElements[FX_TABLE_COUNT];
-
-int32_t FX_BallCount;
-FX_BallRequest FX_LastBall;
 
 namespace {
 
@@ -196,16 +192,9 @@ void FX_Clear()
     std::memset(FX_Emitters, 0, sizeof FX_Emitters);
     std::memset(FX_ManaSpheres, 0, sizeof FX_ManaSpheres);
     std::memset(FX_GroundElements, 0, sizeof FX_GroundElements);
+    std::memset(FX_Balls, 0, sizeof FX_Balls);
+    std::memset(FX_Shots, 0, sizeof FX_Shots);
     FX_ParticleWrite = FX_ParticleRead = FX_SparkWrite = FX_SparkRead = 0;
-}
-
-void FX_LoadModels() {}
-void FX_UpdateBalls() {}
-
-void FX_AttachBall(int32_t kind, ActorRecord *actor, int32_t node, int32_t size)
-{
-    FX_BallCount++;
-    FX_LastBall = {kind, actor, node, size};
 }
 
 void FX_LoadShotModels()

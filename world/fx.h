@@ -75,8 +75,41 @@ void FX_LoadThrownModel();
 void FX_LoadManaSpheres();
 void FX_LoadGroundElements();
 
-// The actor step hangs a glow ball on an actor whose spell animation passes its hit frame.
-void FX_AttachBall(int32_t kind, ActorRecord *actor, int32_t node, int32_t size);
+// A glow ball (its model scaled by 8) or a shot (never used): an instance that follows an owner.
+struct FX_Ball {
+    OBJ_Handle node;
+    float pos[3];
+    float time;                  // frames left
+    float scale;                 // 1.0; read by nothing
+    int32_t spin;                // 4096 a turn
+    ActorRecord *owner;
+    int32_t flags;               // FX_BALL_*
+};
+using FX_Shot = FX_Ball;
+inline constexpr int32_t FX_BALL_IN_USE = 0x01;
+inline constexpr int32_t FX_BALL_STARTED = 0x02;
+inline constexpr int32_t FX_BALL_HIDDEN = 0x10;
+inline constexpr int32_t FX_BALL_COUNT = 2;
+inline constexpr int32_t FX_SHOT_COUNT = 16;
+
+// The ribbon that would trail behind an actor; switched off, it is never loaded.
+struct FX_RibbonRecord {
+    OBJ_Handle node;
+    int32_t flags;
+};
+
+extern FX_Ball FX_Balls[FX_BALL_COUNT];
+extern FX_Shot FX_Shots[FX_SHOT_COUNT];
+extern FX_RibbonRecord FX_Ribbon;
+
+// Glow balls rise with an actor and, when given, a second one, for the given number of frames (a
+// trigger shows or hides a character, a spell or a blow strikes). Only mode 2 makes balls.
+void FX_AttachBall(int32_t mode, ActorRecord *actor, ActorRecord *second, int32_t time);
+// The switched-off ribbon: each returns at once.
+void FX_LoadRibbon();
+void FX_AttachRibbon(ActorRecord *actor);
+void FX_UpdateRibbon();
+void FX_RibbonNop();
 
 // Per frame from the hero's fight step: the trail a fast mover leaves.
 void FX_Trail(ActorRecord *actor);
@@ -103,15 +136,6 @@ void FX_PlaceNearAnchor(FX_GroundElement *element, const float *anchor);
 // One step of a ground element toward its target, and the swarm test against the hero after it.
 void FX_StepGroundElement(FX_GroundElement *element);
 void FX_SwarmHero(FX_GroundElement *element, const ActorRecord *hero);
-
-// What the glow-ball stand-in saw: its calls and the last ball asked for.
-struct FX_BallRequest {
-    int32_t kind;
-    ActorRecord *actor;
-    int32_t node, size;
-};
-extern int32_t FX_BallCount;
-extern FX_BallRequest FX_LastBall;
 
 // Called once per frame by the game tick. The emitters and the mana spheres act for the steered
 // actor, the ground elements swarm around the hero.

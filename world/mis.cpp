@@ -296,7 +296,7 @@ void Raise(ActorRecord *p, ActorRecord *victim)
 
 void Couple(ActorRecord *p, ActorRecord *victim)
 {
-    FX_AttachBall(2, victim, 0, 50);
+    FX_AttachBall(2, victim, nullptr, 50);
     ActorRecord *shooter = p->leader;
     if (shooter == nullptr) {
         return;

@@ -189,13 +189,15 @@ void TEX_Prepare()
         s.smoothed[0] = s.smoothed[1] = s.smoothed[2] = 0;
     }
     s.shade_phase = 0;
+    // The carriers' lights are made before the tables are built: a face they light picks its table by
+    // their level, and a table built only later would be drawn as whatever the texture held until then.
+    TEX_FindLightActors();
     for (TEX_Slot &slot : TEX_Slots) {
         if (slot.flags & TEX_SHADED) {
             TEX_BuildShadeTables(&slot, s.smoothed[0], s.smoothed[1], s.smoothed[2]);
         }
     }
     TEX_BindSprite();
-    TEX_FindLightActors();
 }
 
 void TEX_BuildShadeTables(TEX_Slot *slot, int32_t r, int32_t g, int32_t b)

@@ -289,7 +289,7 @@ void run_actions(TRG_Record &r, ActorRecord *p)
                 b->flags[3] &= uint8_t(~ACTOR_F3_DISABLED);
                 ACTOR_ResetToStart(b);
                 AI_BuildGroups();
-                FX_AttachBall(2, b, 0, 10);
+                FX_AttachBall(2, b, nullptr, 10);
             } else {
                 if (b->current_anim == ANIM_DEATH) {
                     revive(b, false);
@@ -317,7 +317,7 @@ void run_actions(TRG_Record &r, ActorRecord *p)
             end();
         }
         if (b != nullptr && !disabled(b)) {
-            FX_AttachBall(2, b, 0, 10);
+            FX_AttachBall(2, b, nullptr, 10);
             hide(b);
             AI_BuildGroups();
             end();

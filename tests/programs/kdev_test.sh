@@ -229,6 +229,18 @@ echo "$out" | grep -qF "picture $dir/fx.png" || fail "kdev fx did not name its p
 out=$("$kdev" fx "$dir/level" --project NoSuchProject --ticks 3 2>&1)
 [ "$?" = 1 ] && echo "$out" | grep -qxF "kdev fx: no project NoSuchProject" || fail "kdev fx took an unknown project: $out"
 
+# The lights on Project0 written with its lantern: the lantern's light in slot 0 from the load on, the crate's glow ball shown
+# when it appears and hidden ten frames later, the last frame written; an unknown project ends with 1.
+"$mkdemo" --lantern "$dir/lit" >/dev/null || fail "mkdemo --lantern"
+out=$("$kdev" lights "$dir/lit" --ticks 100 --png "$dir/lights.png" 2>&1) || fail "kdev lights ended with $?: $out"
+echo "$out" | grep -qx "load: lights present 1 created 1" || fail "kdev lights did not show the lantern's light: $out"
+echo "$out" | grep -q "^  light slot 0: light  *[0-9]* in use owner lantern " || fail "kdev lights did not give slot 0 to the lantern: $out"
+echo "$out" | grep -q "^  ball 0: owner box .* shown$" || fail "kdev lights never showed the crate's ball: $out"
+echo "$out" | tail -n 4 | grep -q "^  ball 0: owner - .* hidden$" || fail "kdev lights did not hide the ball at the end: $out"
+[ "$(head -c 4 "$dir/lights.png" | tail -c 3)" = PNG ] || fail "kdev lights wrote no picture"
+out=$("$kdev" lights "$dir/lit" --project NoSuchProject --ticks 3 2>&1)
+[ "$?" = 1 ] && echo "$out" | grep -qxF "kdev lights: no project NoSuchProject" || fail "kdev lights took an unknown project: $out"
+
 fi
 
 if want level; then

@@ -727,6 +727,45 @@ ParticleSource DemoParticleField()
     return f;
 }
 
+// A material of one colour: the models that use it show that colour, lit or not.
+static std::vector<uint8_t> SolidMaterial(uint16_t colour)
+{
+    return Material(std::vector<uint16_t>(256, colour), std::vector<uint8_t>(65536, 1));
+}
+
+// The glow ball: a see-through pale yellow ball of radius 36, which the game scales by 8, so that it
+// holds a crate (half-size 128) or a character whole. Its keyed type mixes its colour half and half
+// with what lies behind.
+std::vector<uint8_t> DemoGlowBallModel()
+{
+    return Image({Node("BOULE", -1, {0, 0, 0}, SphereMesh(36, 4, 8), -14, "BOULE")}, {{"BOULE", "BOULE", 0}});
+}
+
+std::vector<uint8_t> DemoGlowBallMaterial()
+{
+    std::vector<uint16_t> palette(256, Rgb565(250, 240, 150));
+    palette[0] = 0;
+    return Material(palette, std::vector<uint8_t>(65536, 1));
+}
+
+// The lantern, half-size 30: a dark frame of four posts and two plates around a yellow core.
+std::vector<uint8_t> DemoLanternModel()
+{
+    Mesh frame = BoxMesh({0, -28, 0}, {30, 2, 30});
+    AppendMesh(frame, BoxMesh({0, 28, 0}, {30, 2, 30}));
+    for (int32_t x : {-26, 26}) {
+        for (int32_t z : {-26, 26}) {
+            AppendMesh(frame, BoxMesh({x, 0, z}, {4, 26, 4}));
+        }
+    }
+    return Image({Node("LANTERN", -1, {0, 0, 0}, frame, 2, "LFRAME"),
+                  Node("LCORE", 0, {0, 0, 0}, BoxMesh({0, 0, 0}, {20, 24, 20}), 2, "LCORE")},
+                 {{"LFRAME", "LFRAME", 0}, {"LCORE", "LCORE", 0}});
+}
+
+std::vector<uint8_t> DemoLanternFrameMaterial() { return SolidMaterial(Rgb565(50, 40, 30)); }
+std::vector<uint8_t> DemoLanternCoreMaterial() { return SolidMaterial(Rgb565(255, 220, 90)); }
+
 CharacterOptions DemoCreature()
 {
     CharacterOptions c;
@@ -802,6 +841,17 @@ static LevelRecordBuilder AddTriggers(LevelRecordBuilder b)
     return b.Trigger(0, appear).Trigger(1, give).Trigger(2, film).Trigger(3, speak);
 }
 
+// Project0's lantern, beside the creature's spawn point: it carries a light, which every AI-driven
+// character near it is lit by.
+static LevelRecordBuilder &AddLantern(LevelRecordBuilder &b)
+{
+    using namespace demo;
+    const size_t e = level::Element(kLanternElement);
+    b.Element(kLanternElement, "LANTERN", "lantern.3dc").U8(e + level::kElementFlagsA, 0x09);
+    b.I32s(e + level::kElementStart, {kLanternStart[0], kLanternStart[1], kLanternStart[2]});
+    return b.I32(e + level::kElementLife, 100);
+}
+
 const char *const kDemoDialogueLines[5] = {
     "Traveller, you walk where few return.",
     "The crates remember every hand that moved them.",
@@ -856,6 +906,10 @@ KalderDatWriter DemoDatabase(const DemoOptions &options)
                         .Zone(0, "PATROL", 0, {800, 140, 2600, 800, 140, 400})
                         .Bytes();
     db.records[0] = AddTriggers(LevelRecordBuilder(db.records[0])).Bytes();
+    if (options.lantern) {
+        LevelRecordBuilder with_lantern(db.records[0]);
+        db.records[0] = AddLantern(with_lantern).Bytes();
+    }
     if (options.sage) {
         LevelRecordBuilder with_sage(db.records[0]);
         db.records[0] = AddSage(with_sage).Bytes();
@@ -956,6 +1010,12 @@ bool WriteDemoModels(const std::string &folder)
     for (NamedFile &f : DemoEffectModels()) {
         weapons.push_back(std::move(f));
     }
+    // The glow balls and the lantern, with their materials.
+    weapons.push_back({"boule.3dc", DemoGlowBallModel()});
+    weapons.push_back({"boule.3dm", DemoGlowBallMaterial()});
+    weapons.push_back({"lantern.3dc", DemoLanternModel()});
+    weapons.push_back({"lframe.3dm", DemoLanternFrameMaterial()});
+    weapons.push_back({"lcore.3dm", DemoLanternCoreMaterial()});
     const TrackSpec spin{{{0, {0, 0, 0, 0x8000}}, {30, {0, 0x5A82, 0, 0x5A82}}}, {{0, {0, 0, 0}}, {30, {0, 512, 0}}}};
     return WriteHostFile((models / "cube.3dc").string(), HierarchyImage(CubeObjects(), CubeMaterials()).Finish().bytes) &&
            WriteHostFile((models / "cube.3dm").string(), MaterialImage(DarkenedPalette(palette)).Finish().bytes) &&

@@ -60,6 +60,9 @@ inline constexpr int32_t kScrollStart[3] = {1000, 250, -700}; // element 8
 // Project0's sage, an ally with a symbol file ("sage.sym") that talks to the hero.
 inline constexpr int32_t kSageElement = 10;
 inline constexpr int32_t kSageStart[3] = {-200, 140, 1800};
+// Project0's lantern (element 9), a light carrier beside the creature's spawn point.
+inline constexpr int32_t kLanternElement = 9;
+inline constexpr int32_t kLanternStart[3] = {600, 200, 2300};
 } // namespace demo
 
 // The demo's dialogue file: entry 0 (a 6 s voice, the five lines below, the demo portrait) and entry 1
@@ -98,6 +101,15 @@ std::vector<NamedFile> DemoEffectModels();
 std::vector<uint8_t> DemoParticleModel();
 // Project1's field: motes spouting from its first vent, rising and falling back; the vents move the box.
 ParticleSource DemoParticleField();
+// "boule.3dc" with "boule.3dm": the glow ball, a see-through pale yellow ball of 48 faces and radius
+// 36 (288 once the game scales it, round a crate or a character); "lantern.3dc" with "lframe.3dm" and
+// "lcore.3dm": a lantern of half-size 30, a dark frame ("LANTERN") around a yellow core ("LCORE"),
+// textured in one colour each, so that it shows them lit or not.
+std::vector<uint8_t> DemoGlowBallModel();
+std::vector<uint8_t> DemoGlowBallMaterial();
+std::vector<uint8_t> DemoLanternModel();
+std::vector<uint8_t> DemoLanternFrameMaterial();
+std::vector<uint8_t> DemoLanternCoreMaterial();
 // The creature: the test figure recoloured and on legs, as "cr1.3dc" with the animations the creature AI
 // asks for.
 CharacterOptions DemoCreature();
@@ -131,6 +143,9 @@ struct DemoOptions {
     // Project0 has the sage (element 10), a talking ally. The runs whose traces and pictures were
     // taken without it leave it out: an AI member more changes the draws of the creature's.
     bool sage = false;
+    // Project0 has the lantern (element 9), a light carrier by the creature's spawn point. Off in the
+    // runs whose pictures were taken without its light.
+    bool lantern = false;
 };
 
 // The menu picture the ripple distorts (data\tga\menu.tga): 640 x 480 RGB555 pixels, top row first, a sky

@@ -8,6 +8,8 @@
 #include "core/opt.h"
 #include "core/sys.h"
 #include "engine3d/coll.h"
+#include "engine3d/maths.h"
+#include "engine3d/object.h"
 #include "interface/menj.h"
 #include "world/dan.h"
 #include "world/dsn.h"
@@ -74,6 +76,16 @@ void StartDemoLevel(int ticks, bool letterbox)
     for (int i = 0; i < ticks; i++) {
         GAME_Tick(0);
     }
+}
+
+void LookAt(const int32_t *at, const int32_t *eye)
+{
+    int32_t d[3], unit[3], m[9];
+    Vec_Sub(at, eye, d);
+    Vec_Normalise(d, unit);
+    Mat_From_Dir(unit, 0, m);
+    Set_Obj_Matrix(0, m);
+    Set_Obj_Pos(0, eye);
 }
 
 } // namespace kalder_test

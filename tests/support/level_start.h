@@ -3,6 +3,7 @@
 // memory arena, the streaming buffer, the scene stream and the container. The screen is the caller's
 // (a ScreenTarget): its size sets the view.
 #pragma once
+#include <cstdint>
 
 namespace kalder_test {
 
@@ -20,5 +21,7 @@ void StopLevelCore();
 // started, the menus' queue made, the letterbox on (or off), the opening film skipped, and `ticks`
 // ticks run, which load Project0 and read its scene stream to the end.
 void StartDemoLevel(int ticks = 40, bool letterbox = true);
+// Puts the root camera at `eye`, looking at `at`: the frame composed next is seen from there.
+void LookAt(const int32_t *at, const int32_t *eye);
 
 } // namespace kalder_test

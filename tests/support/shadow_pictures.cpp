@@ -2,7 +2,6 @@
 #include "tests/support/shadow_pictures.h"
 
 #include "core/opt.h"
-#include "engine3d/maths.h"
 #include "engine3d/object.h"
 #include "tests/support/level_start.h"
 #include "world/actor.h"
@@ -24,12 +23,7 @@ void LookAtShadows()
     at[1] = hero.ground_height;
     // From the side: a silhouette runs along z, across the picture.
     const int32_t eye[3] = {at[0] + 800, at[1] - 800, at[2] + 150};
-    int32_t d[3], unit[3], m[9];
-    Vec_Sub(at, eye, d);
-    Vec_Normalise(d, unit);
-    Mat_From_Dir(unit, 0, m);
-    Set_Obj_Matrix(0, m);
-    Set_Obj_Pos(0, eye);
+    LookAt(at, eye);
 }
 
 std::vector<uint16_t> ShadowTexturePicture()

@@ -21,6 +21,7 @@
 #include "tests/support/core_state.h"
 #include "tests/support/image_area.h"
 #include "tests/support/temp_drives.h"
+#include "tests/world/fx_recorder.h"
 #include "world/actor.h"
 #include "world/anim.h"
 #include "world/fx.h"
@@ -87,7 +88,7 @@ struct Figure : ::testing::Test {
         for (ActorRecord &p : ACTOR_Projectiles) {
             ACTOR_InitRecord(&p);
         }
-        FX_BallCount = 0;
+        fx_recorder::Forget();
     }
     void TearDown() override
     {

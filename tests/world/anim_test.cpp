@@ -1046,7 +1046,7 @@ TEST_F(AttackFrames, BlowLandsOncePerSwitchPastTheHitFrame)
     EXPECT_LE(fired[0], 11.0f) << "the first frame above 10 of 20";
     EXPECT_EQ(Launched(), 1);
     EXPECT_EQ(Channels_With(22, 0x01), 1);
-    EXPECT_EQ(FX_BallCount, 0);
+    EXPECT_EQ(fx_recorder::Seen().balls, 0);
     // The attack ended and the actor stands again: a second switch to 16 strikes again.
     EXPECT_EQ(actor.current_anim, 0);
     EXPECT_EQ(Attack(16, 40).size(), 1u);
@@ -1083,7 +1083,7 @@ TEST_F(AttackFrames, HitFramesSoundsAndBallsByAnimation)
             channel.handle = 0;
         }
         ClearProjectiles();
-        FX_BallCount = 0;
+        fx_recorder::Forget();
         Ready(&actor, figure);
         actor.life = c.life;
         actor.hit_fraction = c.fraction;
@@ -1094,7 +1094,7 @@ TEST_F(AttackFrames, HitFramesSoundsAndBallsByAnimation)
             EXPECT_LE(fired[0], float(c.hit + 1));
             EXPECT_EQ(Channels_With(c.sound, c.flags), 1);
         }
-        EXPECT_EQ(FX_BallCount, c.balls);
+        EXPECT_EQ(fx_recorder::Seen().balls, c.balls);
     }
 }
 

@@ -89,15 +89,10 @@ struct Bench : ::testing::Test {
         }
         return n;
     }
-    // Empties what the effect, light and special-object stand-ins saw and the two event queues.
+    // Empties the effect, light and special-object calls seen, and the two event queues.
     static void Forget()
     {
-        FX_BallCount = 0;
-        FX_LastBall = {};
         fx_recorder::Forget();
-        FLICK_CreateCalls = FLICK_RemoveCalls = 0;
-        FLICK_LastCreate = {};
-        FLICK_LastRemoved = nullptr;
         SPC_ShowVidCalls = SPC_HideVidCalls = 0;
         SPC_LastShowVid = nullptr;
         QUE_Clear(MENJ_Queue);

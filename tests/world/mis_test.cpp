@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "engine3d/image.h"
+#include "engine3d/lights.h"
 #include "engine3d/object.h"
 #include "tests/support/scene_builder.h"
 #include "tests/support/mem_file_source.h"
@@ -89,17 +90,23 @@ TEST_F(Projectiles, TheLaunchReadsTheAnimationWeaponsAndSpellSlots)
         ASSERT_EQ(MIS_Fire(shooter), 0);
         const ActorRecord &p = ACTOR_Projectiles[0];
         std::string calls;
-        for (int32_t i = 0; i < FLICK_CreateCalls; i++) {
+        for (int32_t i = 0; i < fx_recorder::Seen().lights; i++) {
             calls += "light ";
         }
         for (int32_t i = 0; i < SPC_ShowVidCalls; i++) {
             calls += "special object ";
         }
         EXPECT_EQ(calls, c.calls);
-        if (FLICK_CreateCalls > 0) {
-            EXPECT_EQ(FLICK_LastCreate.actor, &p);
-            EXPECT_EQ(FLICK_LastCreate.type, 1);
-            EXPECT_EQ(FLICK_LastCreate.range, 1000);
+        if (fx_recorder::Seen().lights > 0) {
+            EXPECT_EQ(fx_recorder::Seen().last_light.actor, &p);
+            EXPECT_EQ(fx_recorder::Seen().last_light.type, 1);
+            EXPECT_EQ(fx_recorder::Seen().last_light.range, 1000);
+            // A light of the engine, held by the projectile, where it was launched.
+            const FLICK_Slot &s = FLICK_Slots[0];
+            EXPECT_EQ(s.owner, &p);
+            ASSERT_EQ(s.flags, FLICK_IN_USE);
+            EXPECT_EQ(Light_Table[s.light].type, LIGHT_POINT);
+            EXPECT_EQ(Light_Table[s.light].position[0], int32_t(p.position[0]));
         }
         if (SPC_ShowVidCalls > 0) {
             EXPECT_EQ(SPC_LastShowVid, shooter);
@@ -403,11 +410,11 @@ TEST_F(Projectiles, TheHitTestsReachHeightRadiiFactorsAndWindow)
         MIS_CheckHits(p);
         // A struck victim lights up under a blow, a bolt or a push; an arrow carries its own light, and
         // the helping and area powers have none.
-        EXPECT_EQ(FLICK_CreateCalls, c.hit && c.type <= 0xFFFF && c.type != MIS_TYPE_ARROW ? 1 : 0);
-        if (FLICK_CreateCalls > 0) {
-            EXPECT_EQ(FLICK_LastCreate.actor, p);
-            EXPECT_EQ(FLICK_LastCreate.type, 1);
-            EXPECT_EQ(FLICK_LastCreate.range, 1000);
+        EXPECT_EQ(fx_recorder::Seen().lights, c.hit && c.type <= 0xFFFF && c.type != MIS_TYPE_ARROW ? 1 : 0);
+        if (fx_recorder::Seen().lights > 0) {
+            EXPECT_EQ(fx_recorder::Seen().last_light.actor, p);
+            EXPECT_EQ(fx_recorder::Seen().last_light.type, 1);
+            EXPECT_EQ(fx_recorder::Seen().last_light.range, 1000);
         }
         if (c.type == MIS_TYPE_HEAL) {
             EXPECT_EQ(victim->life, c.hit ? 120.0f : 100.0f);
@@ -594,7 +601,7 @@ TEST_F(Projectiles, EveryPowerTakesItsEffect)
         // Sparks fly from a push (8), a flame (its push and 1) and damage (4); no power hangs a glow ball.
         EXPECT_EQ(fx_recorder::Seen().sparks, c.sparks);
         EXPECT_EQ(fx_recorder::Seen().last_sparks, c.sparks > 0 ? victim : nullptr);
-        EXPECT_EQ(FX_BallCount, 0);
+        EXPECT_EQ(fx_recorder::Seen().balls, 0);
         EXPECT_EQ(victim->life, c.life);
         EXPECT_EQ(victim->second_gauge, c.gauge);
         EXPECT_EQ(victim->slow_time, c.slow_time);
@@ -700,9 +707,9 @@ TEST_F(Projectiles, SpiritCouplingTakesAWeakerCreatureOnly)
         EXPECT_EQ(p->life, c.couples ? 0.0f : 10.0f);
         // The glow ball marks every creature the power touches; the camera turns to follow the hero's
         // steered creature only when a coupling is made.
-        EXPECT_EQ(FX_BallCount, 1);
-        EXPECT_EQ(FX_LastBall.kind, 2);
-        EXPECT_EQ(FX_LastBall.actor, victim);
+        EXPECT_EQ(fx_recorder::Seen().balls, 1);
+        EXPECT_EQ(fx_recorder::Seen().last_ball.mode, 2);
+        EXPECT_EQ(fx_recorder::Seen().last_ball.actor, victim);
         EXPECT_EQ(CameraSubject(), c.couples ? victim : nullptr);
         if (c.couples) {
             // Hitting the coupled creature again lets it go, and the camera comes back to the hero.
@@ -711,8 +718,8 @@ TEST_F(Projectiles, SpiritCouplingTakesAWeakerCreatureOnly)
             MIS_ApplyHit(p, victim);
             EXPECT_EQ(hero->coupled, nullptr);
             EXPECT_EQ(p->life, 0.0f);
-            EXPECT_EQ(FX_BallCount, 1);
-            EXPECT_EQ(FX_LastBall.actor, victim);
+            EXPECT_EQ(fx_recorder::Seen().balls, 1);
+            EXPECT_EQ(fx_recorder::Seen().last_ball.actor, victim);
             EXPECT_EQ(CameraSubject(), hero);
         }
     }
@@ -784,8 +791,8 @@ TEST_F(Projectiles, ASpentProjectileGivesBackWhatItHeldAndDoesNothingElseThatFra
         Forget();
         MIS_CheckHits(p);
         EXPECT_EQ((hero->flags[8] & ACTOR_F8_GUN_HIDDEN) != 0, c.gun_hidden);
-        EXPECT_EQ(FLICK_RemoveCalls, 1);
-        EXPECT_EQ(FLICK_LastRemoved, p);
+        EXPECT_EQ(fx_recorder::Seen().removed_lights, 1);
+        EXPECT_EQ(fx_recorder::Seen().last_removed, p);
         EXPECT_EQ(SPC_HideVidCalls, c.special_hidden);
         EXPECT_TRUE(Hidden(p));
         EXPECT_EQ(ACTOR_FlagWord(p), 0u);
@@ -793,9 +800,9 @@ TEST_F(Projectiles, ASpentProjectileGivesBackWhatItHeldAndDoesNothingElseThatFra
         EXPECT_EQ(p->life, 0.0f);
         EXPECT_EQ(victim->life, 100.0f);
         EXPECT_EQ(shooter->coupled, nullptr);
-        EXPECT_EQ(FLICK_CreateCalls, 0);
+        EXPECT_EQ(fx_recorder::Seen().lights, 0);
         EXPECT_EQ(fx_recorder::Seen().sparks, 0);
-        EXPECT_EQ(FX_BallCount, 0);
+        EXPECT_EQ(fx_recorder::Seen().balls, 0);
         EXPECT_EQ(Playing(8), 0);
         EXPECT_EQ(MenuEvents(), "");
         EXPECT_EQ(CameraSubject(), nullptr);

@@ -26,6 +26,7 @@
 #include "tests/support/screen_target.h"
 #include "tests/support/shadow_pictures.h"
 #include "tests/support/temp_drives.h"
+#include "tests/world/demo_level_fixture.h"
 #include "world/actor.h"
 #include "world/game.h"
 #include "world/level_record.h"
@@ -305,39 +306,11 @@ TEST(Shadow, ARealShadowWithoutItsCharacterIsDrawnFlatAndTheCameraFollowsTheMode
 }
 
 // The demo level with the true shadows on, loaded on a screen of a size, with the letterbox on or off.
-struct DemoShadowTest : ::testing::Test {
-    std::unique_ptr<kalder_test::TempDrives> drives;
-    std::unique_ptr<kalder_test::ScreenTarget> screen;
-
-    void SetUp() override
-    {
-        kalder_test::ResetCore();
-        drives = std::make_unique<kalder_test::TempDrives>("CD");
-        ASSERT_TRUE(kalder_test::WriteDemoInstallation(*drives));
-    }
-    void TearDown() override
-    {
-        Stop();
-        // The slots' collision bodies went with the level's space: no later test may step them.
-        for (ActorRecord &slot : ACTOR_Slots) {
-            std::memset(static_cast<void *>(&slot), 0, sizeof slot);
-        }
-        MDL_LoadingScene = MDL_SceneCollReady = MDL_SkyNode = 0;
-        MDL_SkyAngle = 0.0f;
-        kalder_test::ResetCore();
-        drives.reset();
-    }
+struct DemoShadowTest : DemoLevelTest {
     void Start(int width, int height, int ticks, bool real, bool letterbox)
     {
-        screen = std::make_unique<kalder_test::ScreenTarget>(width, height);
+        MakeScreen(width, height);
         kalder_test::StartShadowDemo(ticks, real, letterbox);
-    }
-    void Stop()
-    {
-        if (screen != nullptr) {
-            kalder_test::StopLevelCore();
-            screen.reset();
-        }
     }
     static ActorRecord *Hero() { return &ACTOR_Slots[ACTOR_HERO]; }
 

@@ -19,6 +19,7 @@
 #include "tests/support/temp_drives.h"
 #include "tests/world/demo_run_fixture.h"
 #include "world/actor.h"
+#include "world/fx.h"
 #include "world/inv.h"
 #include "world/prj.h"
 #include "world/trg.h"
@@ -60,11 +61,16 @@ TEST_F(TriggerDemoTest, TheCrateAppearsAfterThreeSecondsAndStays)
 {
     kalder_test::PlayOptions options;
     options.rounds = 120;
-    std::vector<int> shown;
+    std::vector<int> shown, ball;
     options.between_rounds = [&](int round) {
         Watch(round);
         if (Element(7) != nullptr && Shown(7)) {
             shown.push_back(round);
+        }
+        // The glow ball the crate appears in, until its ten frames run out.
+        const FX_Ball &b = FX_Balls[0];
+        if ((b.flags & FX_BALL_IN_USE) != 0 && b.owner == Element(7)) {
+            ball.push_back(round);
         }
     };
     const kalder_test::PlayResult result = kalder_test::PlayRun(options);
@@ -74,6 +80,12 @@ TEST_F(TriggerDemoTest, TheCrateAppearsAfterThreeSecondsAndStays)
     EXPECT_EQ(fired[0][0], 87);
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), fired[0][0]) << "hidden until then";
+    ASSERT_FALSE(ball.empty());
+    EXPECT_EQ(ball.front(), fired[0][0]);
+    EXPECT_EQ(ball.size(), size_t(ball.back() - ball.front() + 1));
+    // Ten frames at 1.05 a round: gone on the tenth round after.
+    EXPECT_EQ(ball.back(), fired[0][0] + 9);
+    EXPECT_EQ(FX_Balls[0].flags, FX_BALL_HIDDEN);
     EXPECT_EQ(shown.size(), size_t(shown.back() - shown.front() + 1)) << "and shown from then on";
     EXPECT_GE(shown.back(), 119);
     EXPECT_TRUE(fired[1].empty());

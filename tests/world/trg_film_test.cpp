@@ -189,7 +189,7 @@ TEST_F(TriggerOrderTest, AllActionsRunInTheirFixedOrder)
         ASSERT_NE(b->flags[1] & ACTOR_F1_TEAM, hero->flags[1] & ACTOR_F1_TEAM);
         hero->life = 500.0f;
         std::memset(TEX_Shading.tint, 0, sizeof TEX_Shading.tint);
-        const int32_t balls = FX_BallCount;
+        ASSERT_FALSE(trigger_test::BallFollows(b));
 
         // The world as the film opens.
         struct AtOpen {
@@ -236,7 +236,7 @@ TEST_F(TriggerOrderTest, AllActionsRunInTheirFixedOrder)
         EXPECT_EQ(b->requested_anim, -1);
         EXPECT_EQ(b->flags[1] & ACTOR_F1_TEAM, hero->flags[1] & ACTOR_F1_TEAM);
         // 6 and 7: shown while enabled (no ball), then hidden (a ball).
-        EXPECT_EQ(FX_BallCount, balls + 1);
+        EXPECT_TRUE(trigger_test::BallFollows(b));
         // 8, the film, after the hurt and the hiding and before B's timers, the gift, the exits and
         // the tint: the playlist stopped (31) before it opened (23), and started (24) after.
         ASSERT_TRUE(at_open.opened);

@@ -432,7 +432,6 @@ TEST_F(TriggerTest, EachActionChangesTheWorldAndEndsAsItShould)
     };
     const int32_t c = tl::kCreature, c2 = tl::kCreature2;
     const auto nothing = [](ActorRecord *, ActorRecord *) {};
-    static int32_t counter;
     static int32_t fields;
     const Row rows[] = {
         {"hurt", TRG_DO_HURT, -1, -1, -1, [](ActorRecord *, ActorRecord *) { TriggerLevel::Hero()->life = 500.0f; },
@@ -493,7 +492,7 @@ TEST_F(TriggerTest, EachActionChangesTheWorldAndEndsAsItShould)
              b->flags[3] |= ACTOR_F3_DISABLED;
              Hide_Obj_Tree(b->node);
              TriggerLevel::Place(b, 0, 0, 0);
-             counter = FX_BallCount;
+             ASSERT_FALSE(BallFollows(b));
              // As a load leaves a character hidden for a trigger: out of the groups.
              AI_BuildGroups();
              EXPECT_FALSE(Grouped(b));
@@ -502,7 +501,7 @@ TEST_F(TriggerTest, EachActionChangesTheWorldAndEndsAsItShould)
              EXPECT_FALSE(Disabled(b));
              EXPECT_FALSE(TreeHidden(b->node));
              EXPECT_EQ(b->position[2], double(tl::kCreatureStart[2])) << "back at its start";
-             EXPECT_EQ(FX_BallCount, counter + 1) << "a glow ball rises with it";
+             EXPECT_TRUE(BallFollows(b)) << "a glow ball rises with it";
              EXPECT_TRUE(Grouped(b)) << "regrouped: the AI steps it again";
              EXPECT_NE(b->group_parent, nullptr);
          },

@@ -24,6 +24,7 @@
 #include "world/actor.h"
 #include "world/ai.h"
 #include "world/cam.h"
+#include "world/fx.h"
 #include "world/game.h"
 #include "world/inv.h"
 #include "world/prj.h"
@@ -42,6 +43,17 @@ inline bool TreeHidden(OBJ_Handle h)
 {
     const Addr r = Get_Hierarchy_Record(h);
     return (uint32_t(W_Get32(r + Addr(offsetof(OBJ_Record, flags)))) & OBJ_FLAG_SKIP_TREE) != 0;
+}
+
+// A glow ball in use follows it, shown.
+inline bool BallFollows(const ActorRecord *a)
+{
+    for (const FX_Ball &ball : FX_Balls) {
+        if ((ball.flags & FX_BALL_IN_USE) != 0 && ball.owner == a) {
+            return ball.node > 0 && !TreeHidden(ball.node);
+        }
+    }
+    return false;
 }
 
 // In the AI's member lists, so that the AI steps it and the others see it.

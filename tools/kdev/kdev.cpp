@@ -65,6 +65,12 @@
 //                                          scene stream N more frames (31 by default), prints the object
 //                                          slots (node name, flag bytes, position, heading, node, element)
 //                                          and the sky node; with --png the root camera's view
+//   kdev lights <folder> [--project NAME] [--ticks N] [--png OUT.png]
+//                                          plays the project (the pending one or NAME) headless N ticks
+//                                          after its load; after the load and each tick prints the four
+//                                          light slots (light index, in use, owner's node name, position),
+//                                          the lights-present and lights-created flags, and the two glow
+//                                          balls (owner, time left, spin, hidden); the last frame
 //   kdev shadows <folder> [--real] [--ticks N] [--png OUT.png] [--texture OUT2.png]
 //                                          plays Project0 N ticks (40) with flat or true shadows, prints
 //                                          the 16 shadow slots and the attached count; the frame, and the
@@ -197,6 +203,7 @@
 #include "tools/kdev/kdev_phys.h"
 #include "tools/kdev/kdev_fx.h"
 #include "tools/kdev/kdev_particles.h"
+#include "tools/kdev/kdev_lights.h"
 #include "tools/kdev/kdev_powers.h"
 #include "tools/kdev/kdev_play.h"
 #include "tools/kdev/kdev_replay.h"
@@ -252,6 +259,7 @@ static int usage()
                  "       kdev powers [type]\n"
                  "       kdev fx <folder> [--project NAME] [--ticks N] [--burst] [--png OUT.png]\n"
                  "       kdev particles <folder> [--project NAME] [--ticks N] [--png OUT.png]\n"
+                 "       kdev lights <folder> [--project NAME] [--ticks N] [--png OUT.png]\n"
                  "       kdev play <folder> [--frames N] [--place X,Y,Z@K]... [--project NAME] [--png OUT.png] [--triggers]\n"
                  "                 [--keys SCRIPT] [--trace OUT] [--partner] [--save NAME@K]... [--load NAME@K]...\n"
                  "       kdev ai <folder> [--project NAME] [--frames N] [--seed S] [--place X,Y,Z@K]...\n"
@@ -1435,6 +1443,9 @@ int main(int argc, char **argv)
     }
     if (command == "particles" && argc >= 3) {
         return KdevParticles(argc - 2, argv + 2);
+    }
+    if (command == "lights" && argc >= 3) {
+        return KdevLights(argc - 2, argv + 2);
     }
     if (command == "play" && argc >= 3) {
         return KdevPlay(argc - 2, argv + 2);

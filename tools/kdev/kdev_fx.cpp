@@ -91,8 +91,5 @@ int KdevFx(int argc, char **argv)
         return 1;
     }
     Print_Tables();
-    if (args.png != nullptr && KdevWriteLastFrame(args.png, result) != 0) {
-        return 1;
-    }
-    return 0;
+    return args.png != nullptr ? KdevWriteLastFrame(args.png, result) : 0;
 }

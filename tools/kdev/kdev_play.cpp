@@ -182,7 +182,8 @@ int KdevPlayFolder(const char *command, const KdevPlayArgs &args, kalder_test::P
 
 int KdevWriteLastFrame(const char *png, const kalder_test::PlayResult &result)
 {
-    if (result.last_frame.empty() || !kalder_test::WritePng16(png, result.last_frame.data(), result.width, result.height, false)) {
+    if (result.last_frame.empty() ||
+        !kalder_test::WritePng16(png, result.last_frame.data(), result.width, result.height, false)) {
         std::fprintf(stderr, "kdev: cannot write %s\n", png);
         return 1;
     }
@@ -259,8 +260,5 @@ int KdevPlay(int argc, char **argv)
         }
         std::printf("trace %s\n", args.trace);
     }
-    if (args.png != nullptr && KdevWriteLastFrame(args.png, result) != 0) {
-        return 1;
-    }
-    return 0;
+    return args.png != nullptr ? KdevWriteLastFrame(args.png, result) : 0;
 }

@@ -39,7 +39,7 @@ bool KdevReadPlayArgs(int argc, char **argv, int takes, KdevPlayArgs &args);
 // run (no drives folder, no such project, the game's fatal stop) on stderr; an unknown project is
 // reported under the subcommand's name `command` ("kdev fx: no project NAME").
 int KdevPlayFolder(const char *command, const KdevPlayArgs &args, kalder_test::PlayResult &result);
-// Writes the run's last frame as a PNG and names it; 1 (with the reason on standard error) when it cannot.
+// Writes the run's last frame as `png` and names it ("picture PNG"); 1 after saying it could not.
 int KdevWriteLastFrame(const char *png, const kalder_test::PlayResult &result);
 
 int KdevPlay(int argc, char **argv);

@@ -16,7 +16,8 @@
 // from that folder, or point KALDER_DRIVES at the two drives. With --quick-end, Project0's first exit
 // has no box and leads to Project2, whose end scene ends the game: the program stops by itself a second
 // after "NEW GAME". With --sage, Project0 also has the sage (element 10), a talking ally of the hero:
-// `make run` writes it so; the tests' runs leave it out, as their traces were taken without it.
+// `make run` writes it so; the tests' runs leave it out, as their traces were taken without it. With
+// --lantern, Project0 also has the lantern (element 9), whose flickering light the creature stands in.
 #include <cstdio>
 #include <cstring>
 
@@ -31,12 +32,14 @@ int main(int argc, char **argv)
             options.quick_end = true;
         } else if (std::strcmp(argv[i], "--sage") == 0) {
             options.sage = true;
+        } else if (std::strcmp(argv[i], "--lantern") == 0) {
+            options.lantern = true;
         } else {
             break;
         }
     }
     if (argc < 2 || i != argc - 1 || argv[i][0] == '-') {
-        std::fprintf(stderr, "usage: mkdemo [--quick-end] [--sage] <folder>\n");
+        std::fprintf(stderr, "usage: mkdemo [--quick-end] [--sage] [--lantern] <folder>\n");
         return 2;
     }
     const char *folder = argv[argc - 1];
