@@ -61,7 +61,7 @@ done <<ROWS
 1|kdev: $dir/none: not found (tried $dir/none)|fight|$dir/none
 1|kdev: D:\\DATA\\junk.bin: not a scene stream|dsn|D:\\DATA\\junk.bin
 1|kdev: D:\\DATA\\junk.bin: not a container|dan|D:\\DATA\\junk.bin
-1|kdev: cannot open film D:\\DATA\\junk.bin|film|D:\\DATA\\junk.bin|$dir/film
+1|Film D:\\DATA\\junk.bin: too short to be a film|film|D:\\DATA\\junk.bin|$dir/film
 231|[Error] D:\\DATA\\junk.bin is not a valid file|pack|D:\\DATA\\junk.bin
 ROWS
 
