@@ -9,11 +9,13 @@ namespace kalder_test {
 
 namespace {
 
+// The vector grows first and the bytes are copied into it: g++ 12's optimiser warns of an overflow in
+// its own inlined insert of a few bytes at the end (a false report that -Werror would stop the build on).
 template <typename T> void put(std::vector<uint8_t> &out, const T &value)
 {
-    uint8_t bytes[sizeof value];
-    std::memcpy(bytes, &value, sizeof value);
-    out.insert(out.end(), bytes, bytes + sizeof value);
+    const size_t at = out.size();
+    out.resize(at + sizeof value);
+    std::memcpy(out.data() + at, &value, sizeof value);
 }
 
 } // namespace
@@ -55,9 +57,12 @@ ReplayFileBuilder &ReplayFileBuilder::Truncate(size_t bytes)
 
 std::vector<uint8_t> ReplayFileBuilder::Bytes() const
 {
-    std::vector<uint8_t> out;
-    put(out, count_set_ ? count_ : records_count_);
-    out.insert(out.end(), records_.begin(), records_.end());
+    const int32_t count = count_set_ ? count_ : records_count_;
+    std::vector<uint8_t> out(sizeof count + records_.size());
+    std::memcpy(out.data(), &count, sizeof count);
+    if (!records_.empty()) {
+        std::memcpy(out.data() + sizeof count, records_.data(), records_.size());
+    }
     if (truncated_ && size_ < out.size()) {
         out.resize(size_);
     }
