@@ -32,7 +32,7 @@ std::vector<uint8_t> Tga16Image(int w, int h, const std::vector<uint16_t> &pixel
     out.push_back(0); // no colour map
     out.push_back(2); // uncompressed true colour
     for (int i = 0; i < 5; i++) {
-        out.push_back(0); // colour map specification
+        out.push_back(0); // the colour map's first entry, length and entry size
     }
     Put16(out, 0);
     Put16(out, 0);
