@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "core/game_frame.h"
+#include "fuzz/demo_harness.h"
 #include "plat/test.h"
 #include "tests/support/level_writer.h"
 #include "tests/support/trigger_level.h"
@@ -21,35 +22,22 @@ constexpr size_t Zone_Bytes = 256;
 constexpr size_t First_Zone = 9; // after the level's own zones
 constexpr size_t Header = 3 * Zone_Bytes + 4 + 1;
 
-kalder_test::TriggerLevel &The_Level()
-{
-    test::SetExitHook(test::ThrowOnExit);
-    static kalder_test::TriggerLevel level;
-    return level;
-}
-
-const std::vector<uint8_t> &Base_Record()
-{
-    static const std::vector<uint8_t> bytes = kalder_test::TriggerLevelRecord().Bytes();
-    return bytes;
-}
-
 } // namespace
 
 // The level is started before the first input, so that its start-up (a cleared 3D work area and the
 // level's files) does not count against the first input's time limit on a busy machine.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    The_Level();
+    kalder_fuzz::TheTriggerLevel();
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    kalder_test::TriggerLevel &level = The_Level();
+    kalder_test::TriggerLevel &level = kalder_fuzz::TheTriggerLevel();
     std::vector<uint8_t> in(data, data + size);
     in.resize(size > Header ? size : Header, 0);
-    std::vector<uint8_t> record = Base_Record();
+    std::vector<uint8_t> record = kalder_fuzz::TriggerLevelBytes();
     namespace lv = kalder_test::level;
     std::memcpy(record.data() + lv::Zone(First_Zone), in.data(), 3 * Zone_Bytes);
     std::memcpy(record.data() + lv::kWaterHeight, in.data() + 3 * Zone_Bytes, 4);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/game_frame.h"
+#include "fuzz/demo_harness.h"
 #include "plat/test.h"
 #include "tests/support/level_writer.h"
 #include "tests/support/trigger_level.h"
@@ -21,39 +22,26 @@ constexpr size_t Header = Param_Bytes + 1;
 constexpr size_t Ticks = 200;
 constexpr size_t Tick_Bytes = 3;
 
-kalder_test::TriggerLevel &The_Level()
-{
-    test::SetExitHook(test::ThrowOnExit);
-    static kalder_test::TriggerLevel level;
-    return level;
-}
-
-const std::vector<uint8_t> &Base_Record()
-{
-    static const std::vector<uint8_t> bytes = kalder_test::TriggerLevelRecord().Bytes();
-    return bytes;
-}
-
 } // namespace
 
 // The level is started before the first input, so that its start-up does not count against the first
 // input's time limit.
 extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
-    The_Level();
+    kalder_fuzz::TheTriggerLevel();
     PART_Create(PART_MAX, 2, 1);
     return 0;
 }
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
-    kalder_test::TriggerLevel &level = The_Level();
+    kalder_test::TriggerLevel &level = kalder_fuzz::TheTriggerLevel();
     if (PART_Pool == nullptr) {
         PART_Create(PART_MAX, 2, 1);
     }
     std::vector<uint8_t> in(data, data + size);
     in.resize(size > Header ? size : Header, 0);
-    std::vector<uint8_t> record = Base_Record();
+    std::vector<uint8_t> record = kalder_fuzz::TriggerLevelBytes();
     std::memcpy(record.data() + kalder_test::level::kParticleParams, in.data(), Param_Bytes);
     GAME_TimeFactor = 1.0;
     GAME_Paused = 0;

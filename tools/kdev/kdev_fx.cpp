@@ -52,25 +52,20 @@ int Usage()
 
 int KdevFx(int argc, char **argv)
 {
-    // --ticks is the play command's --frames; --burst is ours.
+    // --burst is ours; the rest is the play command's.
     bool burst = false;
     std::vector<char *> rest;
-    static char frames[] = "--frames";
     for (int i = 0; i < argc; i++) {
         if (std::strcmp(argv[i], "--burst") == 0) {
             burst = true;
-        } else if (std::strcmp(argv[i], "--ticks") == 0) {
-            rest.push_back(frames);
         } else {
             rest.push_back(argv[i]);
         }
     }
     KdevPlayArgs args;
-    if (!KdevReadPlayArgs(int(rest.size()), rest.data(), KDEV_TAKES_PNG, args)) {
+    if (!KdevReadPlayArgs(int(rest.size()), rest.data(), KDEV_TAKES_PNG | KDEV_TAKES_TICKS, args)) {
         return Usage();
     }
-    // Ticks count from the end of the first load (play's --frames counts presented rounds).
-    args.options.frames = args.options.rounds;
     if (burst) {
         args.options.at_first_frame = [] {
             // 300 units the way the hero faces, as a projectile it launched would fly.

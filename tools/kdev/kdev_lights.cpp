@@ -42,18 +42,10 @@ int Usage()
 
 int KdevLights(int argc, char **argv)
 {
-    // --ticks is the play command's --frames.
-    std::vector<char *> rest;
-    static char frames[] = "--frames";
-    for (int i = 0; i < argc; i++) {
-        rest.push_back(std::strcmp(argv[i], "--ticks") == 0 ? frames : argv[i]);
-    }
     KdevPlayArgs args;
-    if (!KdevReadPlayArgs(int(rest.size()), rest.data(), KDEV_TAKES_PNG, args)) {
+    if (!KdevReadPlayArgs(argc, argv, KDEV_TAKES_PNG | KDEV_TAKES_TICKS, args)) {
         return Usage();
     }
-    // Ticks count from the end of the first load (play's --frames counts presented rounds).
-    args.options.frames = args.options.rounds;
     args.options.at_first_frame = [] { Print_State("load"); };
     args.options.after_frame = [](int frame, const std::string &) {
         Print_State(("tick " + std::to_string(frame)).c_str());

@@ -120,7 +120,8 @@ bool KdevReadPlayArgs(int argc, char **argv, int takes, KdevPlayArgs &args)
         }
         const char *value = argv[++i];
         long number = 0;
-        if (std::strcmp(option, "--frames") == 0) {
+        if (std::strcmp(option, "--frames") == 0 ||
+            (std::strcmp(option, "--ticks") == 0 && (takes & KDEV_TAKES_TICKS) != 0)) {
             if (!parse_number(value, number) || number < 1 || number > 1000000) {
                 return false;
             }
@@ -154,6 +155,9 @@ bool KdevReadPlayArgs(int argc, char **argv, int takes, KdevPlayArgs &args)
         } else {
             return false;
         }
+    }
+    if ((takes & KDEV_TAKES_TICKS) != 0) {
+        args.options.frames = args.options.rounds;
     }
     return true;
 }

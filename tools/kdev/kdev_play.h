@@ -31,6 +31,9 @@ inline constexpr int KDEV_TAKES_TRIGGERS = 0x04;
 inline constexpr int KDEV_TAKES_SCRIPT = 0x08;
 inline constexpr int KDEV_TAKES_PARTNER = 0x10;
 inline constexpr int KDEV_TAKES_SAVES = 0x20;
+// --ticks N: the run counts its frames from the end of the first load (kdev fx, lights, particles),
+// where --frames counts every presented round.
+inline constexpr int KDEV_TAKES_TICKS = 0x40;
 
 // Reads "<folder> [--frames N] [--place X,Y,Z@K]... [--project NAME]" and the options `takes` allows
 // (KDEV_TAKES_*). False on anything else: the caller prints its usage.
