@@ -10,38 +10,17 @@
 #include "editor/edt.h"
 #include "editor/edt_pick.h"
 #include "editor/edt_records.h"
-#include "tests/support/core_state.h"
+#include "tests/editor/edt_fixture.h"
 #include "world/actor.h"
 #include "world/prj.h"
 
 namespace {
 
-std::string field(const char *text, size_t size) { return std::string(text, strnlen(text, size)); }
+using edt_test::field;
+using edt_test::put;
 
-void put(char *field, size_t size, const char *text)
-{
-    std::memset(field, 0, size);
-    std::memcpy(field, text, strnlen(text, size));
-}
-
-class EdtRecordsTest : public ::testing::Test {
+class EdtRecordsTest : public edt_test::BuiltProject {
 protected:
-    void SetUp() override
-    {
-        kalder_test::ResetCore();
-        std::memset(PRJ_Database, 0, sizeof PRJ_Database);
-        EDT_Enter();
-        PRJ_Current = &PRJ_CurrentRecord;
-        std::memset(&PRJ_CurrentRecord, 0, sizeof PRJ_CurrentRecord);
-        put(PRJ_CurrentRecord.name, sizeof PRJ_CurrentRecord.name, "Project0");
-        PRJ_CurrentRecord.flags = 1;
-        PRJ_EditorTable[0] = PRJ_CurrentRecord;
-        EDT_Modified = 0;
-        GAME_RawInput = GAME_RawInputRecord{};
-        GAME_LastKey = 0;
-    }
-    void TearDown() override { EDT_Active = 0; }
-
     // A picker screen run until it closes: the entry called name selected, then Space.
     static void pick(const std::function<int32_t()> &screen, EDT_Picker &picker, const char *name)
     {

@@ -24,6 +24,7 @@
 #include "editor/edt_records.h"
 #include "plat/files.h"
 #include "plat/test.h"
+#include "tests/editor/edt_fixture.h"
 #include "tests/support/core_state.h"
 #include "tests/support/demo_level.h"
 #include "tests/support/editor_driver.h"
@@ -36,29 +37,11 @@
 
 namespace {
 
-void put(char *field, size_t size, const char *text)
-{
-    std::memset(field, 0, size);
-    std::memcpy(field, text, strnlen(text, size));
-}
+using edt_test::field;
+using edt_test::put;
 
-std::string field(const char *text, size_t size) { return std::string(text, strnlen(text, size)); }
-
-class EdtKeysTest : public ::testing::Test {
+class EdtKeysTest : public edt_test::BuiltProject {
 protected:
-    void SetUp() override
-    {
-        kalder_test::ResetCore();
-        std::memset(PRJ_Database, 0, sizeof PRJ_Database);
-        EDT_Enter();
-        PRJ_Current = &PRJ_CurrentRecord;
-        std::memset(&PRJ_CurrentRecord, 0, sizeof PRJ_CurrentRecord);
-        put(PRJ_CurrentRecord.name, 20, "Project0");
-        PRJ_CurrentRecord.flags = 1;
-        PRJ_EditorTable[0] = PRJ_CurrentRecord;
-        std::memset(INP_KeyTable, 0, sizeof INP_KeyTable);
-        GAME_RawInput = GAME_RawInputRecord{};
-    }
     static int32_t open_screens()
     {
         int32_t n = 0;
