@@ -2,7 +2,9 @@
 // edt.h). The developer tools enter it; the game never does.
 #include "editor/edt.h"
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "core/file.h"
 #include "core/game_frame.h"
@@ -13,6 +15,7 @@
 #include "editor/edt_records.h"
 #include "editor/edt_tools.h"
 #include "interface/spr.h"
+#include "plat/files.h"
 #include "interface/txt.h"
 #include "world/actor.h"
 #include "world/prj.h"
@@ -25,6 +28,11 @@ int32_t EDT_LastServed = -1;
 namespace {
 
 constexpr int VK_SHIFT = 0x10;
+
+// Where the database was read: the folder current when the editor was entered. The session may end
+// after the game's shutdown has gone back to the installation folder.
+char database_file[300] = "kalder.dat";
+char database_temporary[300] = "kalder.tmp";
 
 // A key either opens a screen or copies a record at once.
 struct KeyCommand {
@@ -326,6 +334,12 @@ void EDT_Enter()
     }
     EDT_ResetRecords();
     EDT_LastServed = -1;
+    const int drive = PLAT_GetDrive();
+    if (drive != 0) {
+        const std::string folder = PLAT_GetDirectory(drive);
+        std::snprintf(database_file, sizeof database_file, "%c:%s\\kalder.dat", drive, folder.c_str());
+        std::snprintf(database_temporary, sizeof database_temporary, "%c:%s\\kalder.tmp", drive, folder.c_str());
+    }
 }
 
 int32_t EDT_SaveDatabase()
@@ -334,7 +348,7 @@ int32_t EDT_SaveDatabase()
         return -1;
     }
     const int32_t size = PRJ_PackDatabase();
-    if (size == 0 || FILE_WriteReplacing("kalder.dat", "kalder.tmp", PRJ_Database, uint32_t(size)) != 0) {
+    if (size == 0 || FILE_WriteReplacing(database_file, database_temporary, PRJ_Database, uint32_t(size)) != 0) {
         return 0;
     }
     EDT_Modified = 0;

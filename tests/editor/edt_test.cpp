@@ -421,6 +421,17 @@ TEST_F(EdtDemoTest, TheSessionsEndSavesTheDatabase)
     const kalder_test::EditorResult result = run(script);
     EXPECT_EQ(result.saved, 1);
     EXPECT_EQ(EDT_Modified, 0);
+    // In a window the session ends after the game's shutdown, which leaves the installation folder
+    // current: the database still goes where it was read.
+    const std::vector<char> saved = database_file();
+    std::ofstream(database_path(), std::ios::binary | std::ios::trunc).write(database_->data(),
+                                                                              std::streamsize(database_->size()));
+    EDT_Modified = 1;
+    ASSERT_EQ(PLAT_SetDrive('C'), 0);
+    EXPECT_EQ(EDT_SaveDatabase(), 1);
+    EXPECT_EQ(database_file(), saved);
+    EXPECT_FALSE(std::filesystem::exists(drives_->Host('C') + "/kalder.dat"));
+    EXPECT_FALSE(std::filesystem::exists(drives_->Host('C') + "/VORN/KALDER/kalder.dat"));
     ASSERT_FALSE(result.changes.empty());
     EXPECT_EQ(result.changes.back(), "object 9 OBJET9: file boule.3dc, symbol file -, in use 1");
     // The file on the drive holds the new object.
