@@ -17,6 +17,7 @@ struct GAME_RawInputRecord {
     uint8_t buttons;        // 0x01 button 1, 0x02 button 2
     int32_t button1;        // 0/1
     int32_t button2;        // 0/1
+    int32_t click;          // 1 from a press of button 1 until its release or until a reader consumes it
 };
 
 enum : uint8_t {
