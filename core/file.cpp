@@ -62,6 +62,17 @@ static void seek_pack(const PACK_Entry *entry, int64_t place)
     FILE_Seek(entry->pack, int32_t(place), 0);
 }
 
+std::vector<std::string> FILE_List(const char *pattern)
+{
+    std::vector<std::string> names;
+    for (const PLAT_FindEntry &entry : PLAT_FindFiles(pattern)) {
+        if (entry.is_directory == 0) {
+            names.push_back(entry.name);
+        }
+    }
+    return names;
+}
+
 int FILE_Exists(const char *path)
 {
     int fd = PLAT_Open(path, O_RDONLY | O_BINARY);

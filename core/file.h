@@ -2,6 +2,8 @@
 // the fatal stop every file failure ends in.
 #pragma once
 #include <cstdint>
+#include <string>
+#include <vector>
 
 #include <fcntl.h>
 
@@ -42,6 +44,10 @@ int32_t FILE_RenamePlain(const char *from, const char *to);
 // failure the temporary file goes and path stays as it was. The saves and the replay write so.
 // 0; -1 on a failure; -2 on a short write.
 int32_t FILE_WriteReplacing(const char *path, const char *temporary, const void *bytes, uint32_t count);
+
+// The names of the plain files (not folders) that match the pattern: '*' and '?' in its last part,
+// matched without regard to case, sorted by upper-cased name. The editor's file pickers list so.
+std::vector<std::string> FILE_List(const char *pattern);
 
 // Shows the message (printf rules) in the "Error" box and ends the process with 999. level is unused.
 [[noreturn]] void FILE_FatalError(int level, const char *format, ...) __attribute__((format(printf, 2, 3)));

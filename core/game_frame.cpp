@@ -88,10 +88,12 @@ int32_t GAME_ReadPointerEvent(const MGM_Event &event, int32_t withButton2State)
     case '5':
         GAME_RawInput.buttons |= GAME_BUTTON_1;
         GAME_RawInput.button1 = 1;
+        GAME_RawInput.click = 1;
         break;
     case '6':
         GAME_RawInput.buttons &= uint8_t(~GAME_BUTTON_1);
         GAME_RawInput.button1 = 0;
+        GAME_RawInput.click = 0;
         break;
     case '7':
         GAME_RawInput.buttons |= GAME_BUTTON_2;

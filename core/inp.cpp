@@ -5,6 +5,7 @@
 #include "core/clk.h"
 #include "core/joy.h"
 #include "core/que.h"
+#include "editor/edt.h"
 #include "plat/input.h"
 #include "plat/time.h"
 
@@ -18,6 +19,7 @@ int32_t INP_SavedUnits;
 int32_t INP_SavedTicks;
 INP_JoyReport INP_LastJoystick;
 INP_PadReport INP_LastPad = {-1, -1, 0};
+INP_PointerReport INP_LastPointer;
 
 uint8_t INP_Init(int32_t capacity)
 {
@@ -80,6 +82,25 @@ static int32_t pack(int32_t high, int32_t low)
     return int32_t((uint32_t(high) << 16) | (uint32_t(low) & 0xFFFF));
 }
 
+// A move posts the position (two unsigned halves) and the motion since the last post (two signed
+// ones); each button that changed posts its press or release.
+static void post_pointer()
+{
+    INP_PointerReport now{};
+    PLAT_PointerState(&now.x, &now.y, &now.buttons);
+    if (now.x != INP_LastPointer.x || now.y != INP_LastPointer.y) {
+        QUE_Post(MGM_InputQueue, '4', pack(now.x, now.y), pack(now.x - INP_LastPointer.x, now.y - INP_LastPointer.y));
+    }
+    const uint32_t changed = now.buttons ^ INP_LastPointer.buttons;
+    if (changed & 1u) {
+        QUE_Post(MGM_InputQueue, (now.buttons & 1u) != 0 ? '5' : '6', 0, 0);
+    }
+    if (changed & 2u) {
+        QUE_Post(MGM_InputQueue, (now.buttons & 2u) != 0 ? '7' : '8', 0, 0);
+    }
+    INP_LastPointer = now;
+}
+
 void INP_Poll()
 {
     INP_ScanKeyboard();
@@ -88,6 +109,11 @@ void INP_Poll()
         if (INP_KeyTable[code] & INP_KEY_DOWN) {
             QUE_Post(MGM_InputQueue, '3', code, 0);
         }
+    }
+
+    // The pointer's events exist for the editor alone: in play nothing posts them.
+    if (EDT_Active != 0) {
+        post_pointer();
     }
 
     if (INP_ClockRunning) {

@@ -22,7 +22,14 @@ struct INP_PadReport {
     uint16_t buttons;
 };
 
+// The pointer as the last poll posted it (only the editor has it posted).
+struct INP_PointerReport {
+    int32_t x, y;
+    uint32_t buttons;
+};
+
 extern uint8_t INP_KeyTable[256];
+extern INP_PointerReport INP_LastPointer;
 extern MGM_Queue *MGM_InputQueue;
 extern uint8_t INP_ClockRunning;
 extern uint8_t INP_ClockPaused;

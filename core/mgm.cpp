@@ -262,6 +262,14 @@ static void forward_input(const MGM_Event &event)
             QUE_Post(receiver, '3', event.a, event.b);
         }
         break;
+    case '4':
+    case '5':
+    case '6':
+    case '7':
+    case '8':
+        // The pointer's events are polled only while the editor runs, and go to whoever receives.
+        QUE_Post(receiver, event.type, event.a, event.b);
+        break;
     case '9':
         if (MGM_Services & MGM_FWD_JOY1) {
             QUE_Post(receiver, event.type, event.a, event.b);

@@ -1,6 +1,347 @@
-// The built-in level editor. Nothing enters it, so its words keep their load values.
+// The built-in level editor's frame: the per-frame entry, the key table and the screen scheduler (see
+// edt.h). The developer tools enter it; the game never does.
 #include "editor/edt.h"
 
-int32_t EDT_CaptureContinuous;
-int32_t EDT_Active;
-int32_t EDT_Modified;
+#include <cstring>
+
+#include "core/file.h"
+#include "core/game_frame.h"
+#include "core/inp.h"
+#include "editor/edt_draw.h"
+#include "editor/edt_panel.h"
+#include "editor/edt_pick.h"
+#include "editor/edt_records.h"
+#include "editor/edt_tools.h"
+#include "interface/spr.h"
+#include "interface/txt.h"
+#include "world/actor.h"
+#include "world/prj.h"
+#include "world/prj_load.h"
+
+int32_t EDT_ScreenOpen[EDT_SCREEN_COUNT];
+LevelRecord *EDT_ChosenProject;
+int32_t EDT_LastServed = -1;
+
+namespace {
+
+constexpr int VK_SHIFT = 0x10;
+
+// A key either opens a screen or copies a record at once.
+struct KeyCommand {
+    uint8_t code;
+    int32_t screen; // -1: the copy below
+    void (*copy)();
+};
+
+// The key commands: the letters in columns of new, edit and store per kind (project, object, link,
+// box, adventure link), the digits for pickers and points, and the clipboards on their odd codes.
+constexpr KeyCommand kKeyTable[] = {
+    {0x41, EDT_NEW_PROJECT, nullptr},
+    {0x51, EDT_EDIT_PROJECT, nullptr},
+    {0x57, EDT_STORE_PROJECT, nullptr},
+    {0x5A, EDT_NEW_OBJECT, nullptr},
+    {0x53, EDT_EDIT_OBJECT, nullptr},
+    {0x58, EDT_STORE_OBJECT, nullptr},
+    {0x45, EDT_NEW_LINK, nullptr},
+    {0x44, EDT_EDIT_LINK, nullptr},
+    {0x43, EDT_STORE_LINK, nullptr},
+    {0x52, EDT_NEW_BOX, nullptr},
+    {0x46, EDT_EDIT_BOX, nullptr},
+    {0x56, EDT_STORE_BOX, nullptr},
+    {0x54, EDT_NEW_ADVLINK, nullptr},
+    {0x47, EDT_EDIT_ADVLINK, nullptr},
+    {0x42, EDT_STORE_ADVLINK, nullptr},
+    {0x31, EDT_PROJECT_FILM_PICK, nullptr},
+    {0x32, EDT_OBJECT_MESH_PICK, nullptr},
+    {0x33, EDT_LINK_SCENE, nullptr},
+    {0x34, EDT_ADD_POINT, nullptr},
+    {0x35, EDT_REMOVE_POINT, nullptr},
+    {0x36, EDT_OBJECT_SYMBOL_PICK, nullptr},
+    {0x3F, -1, EDT_CopyProject},
+    {0x2E, -1, EDT_PasteProject},
+    {0x2F, -1, EDT_CopyObject},
+    {0xF5, -1, EDT_PasteObject},
+    {0x25, -1, EDT_CopyBox},
+    {0xE6, -1, EDT_PasteBox},
+    {0x3A, -1, EDT_CopyLink},
+    {0x21, -1, EDT_PasteLink},
+};
+static_assert(sizeof kKeyTable / sizeof kKeyTable[0] == 29);
+
+// With Shift, the screens that have no key of their own, on the keys of the same column: the
+// deletes under the edits, the adventure link's pickers under its letters, the project's other
+// pickers under the digits.
+constexpr KeyCommand kShiftTable[] = {
+    {0x51, EDT_DELETE_PROJECT, nullptr},
+    {0x53, EDT_DELETE_OBJECT, nullptr},
+    {0x44, EDT_DELETE_LINK, nullptr},
+    {0x46, EDT_DELETE_BOX, nullptr},
+    {0x47, EDT_DELETE_ADVLINK, nullptr},
+    {0x31, EDT_ADVLINK_FILM_PICK, nullptr},
+    {0x32, EDT_LINK_CONDITION_PICK, nullptr},
+    {0x33, EDT_PROJECT_MESH_PICK, nullptr},
+    {0x54, EDT_ADVLINK_OBJECT1_PICK, nullptr},
+    {0x59, EDT_ADVLINK_OBJECT2_PICK, nullptr},
+    {0x55, EDT_ADVLINK_BOX1_PICK, nullptr},
+    {0x49, EDT_ADVLINK_BOX2_PICK, nullptr},
+    {0x35, EDT_ANIM_TEXTURE_PICK, nullptr},
+    {0x36, EDT_SCROLL_TEXTURE_PICK, nullptr},
+    {0x37, EDT_FLOW_TEXTURE_PICK, nullptr},
+    {0x38, EDT_ANIM_FILM_PICK, nullptr},
+};
+
+const KeyCommand *look_up(const KeyCommand *table, size_t count, uint32_t code)
+{
+    for (size_t i = 0; i < count; i++) {
+        if (table[i].code == code) {
+            return &table[i];
+        }
+    }
+    return nullptr;
+}
+
+// A file picker into a field: the scanner refills the shared list, the picker runs a frame.
+int32_t pick_file(void (*scan)(), EDT_Picker &picker, char *field, size_t size)
+{
+    scan();
+    picker.open = 1;
+    EDT_RunPicker(&picker, field, size);
+    return picker.open;
+}
+
+bool is_empty_name(const char *field, size_t size)
+{
+    return strnlen(field, size) == 5 && std::memcmp(field, "EMPTY", 5) == 0;
+}
+
+// Serves one screen for a frame; its flag's new value.
+int32_t serve(int32_t screen)
+{
+    LevelRecord &project = *PRJ_Current;
+    switch (screen) {
+    case EDT_PROJECT_MESH_PICK:
+        return pick_file(EDT_ScanMeshes, EDT_MeshPicker, project.hero_model, sizeof project.hero_model);
+    case EDT_ADVLINK_FILM_PICK:
+        return pick_file(EDT_ScanFilms, EDT_FilmPicker, EDT_EditedAdventureLink.film,
+                         sizeof EDT_EditedAdventureLink.film);
+    case EDT_NEW_ADVLINK:
+        return EDT_NewAdventureLink();
+    case EDT_EDIT_ADVLINK:
+        return EDT_EditAdventureLink();
+    case EDT_DELETE_ADVLINK:
+        return EDT_DeleteAdventureLink();
+    case EDT_STORE_ADVLINK:
+        EDT_StoreAdventureLink();
+        EDT_ScreenOpen[EDT_STORE_PROJECT] = 1;
+        return 0;
+    case EDT_ADVLINK_OBJECT1_PICK:
+        return EDT_PickAdventureLinkObject(&EDT_EditedAdventureLink.element_a);
+    case EDT_ADVLINK_OBJECT2_PICK:
+        return EDT_PickAdventureLinkObject(&EDT_EditedAdventureLink.element_b);
+    case EDT_ADVLINK_BOX1_PICK:
+        return EDT_PickAdventureLinkBox(&EDT_EditedAdventureLink.zone);
+    case EDT_ADVLINK_BOX2_PICK:
+        return EDT_PickAdventureLinkBox(&EDT_EditedAdventureLink.element_a2);
+    case EDT_NEW_OBJECT:
+        EDT_NewObject();
+        EDT_ScreenOpen[EDT_OBJECT_MESH_PICK] = 1;
+        return 0;
+    case EDT_EDIT_OBJECT:
+        return EDT_EditObject();
+    case EDT_OBJECT_MESH_PICK: {
+        const int32_t open =
+            pick_file(EDT_ScanMeshes, EDT_MeshPicker, EDT_EditedObject.file, sizeof EDT_EditedObject.file);
+        // Without a chosen project there is nothing to reload: the object is stored all the same.
+        if (open == 0 && !is_empty_name(EDT_EditedObject.file, sizeof EDT_EditedObject.file)) {
+            EDT_StoreObject();
+            if (EDT_ChosenProject != nullptr) {
+                EDT_ScreenOpen[EDT_RELOAD] = 1;
+            }
+        }
+        return open;
+    }
+    case EDT_OBJECT_SYMBOL_PICK:
+        return pick_file(EDT_ScanSymbols, EDT_SymbolPicker, EDT_EditedObject.symbol_file,
+                         sizeof EDT_EditedObject.symbol_file);
+    case EDT_STORE_OBJECT:
+        EDT_StoreObject();
+        EDT_ScreenOpen[EDT_STORE_PROJECT] = 1;
+        return 0;
+    case EDT_DELETE_OBJECT:
+        return EDT_DeleteObject();
+    case EDT_NEW_LINK:
+        return EDT_NewLink();
+    case EDT_EDIT_LINK:
+        return EDT_EditLink();
+    case EDT_DELETE_LINK:
+        return EDT_DeleteLink();
+    case EDT_STORE_LINK:
+        EDT_StoreLink();
+        EDT_ScreenOpen[EDT_STORE_PROJECT] = 1;
+        return 0;
+    case EDT_LINK_SCENE:
+        return EDT_LinkScene();
+    case EDT_LINK_CONDITION_PICK: {
+        const int32_t open = pick_file(EDT_ScanMeshes, EDT_MeshPicker, EDT_EditedLink.condition_object,
+                                       sizeof EDT_EditedLink.condition_object);
+        if (open == 0) {
+            EDT_Modified = 1;
+        }
+        return open;
+    }
+    case EDT_NEW_BOX:
+        return EDT_NewBox();
+    case EDT_EDIT_BOX:
+        return EDT_EditBox();
+    case EDT_STORE_BOX:
+        EDT_StoreBox();
+        EDT_ScreenOpen[EDT_STORE_PROJECT] = 1;
+        return 0;
+    case EDT_DELETE_BOX:
+        return EDT_DeleteBox();
+    case EDT_ADD_POINT:
+        EDT_AddPoint();
+        return 0;
+    case EDT_REMOVE_POINT:
+        EDT_RemovePoint();
+        return 0;
+    case EDT_PROJECT_FILM_PICK:
+        return pick_file(EDT_ScanFilms, EDT_FilmPicker, project.film_name, sizeof project.film_name);
+    case EDT_NEW_PROJECT:
+        return EDT_NewProject();
+    case EDT_DELETE_PROJECT: {
+        const int32_t open = EDT_DeleteProject();
+        if (open == 0) {
+            EDT_Modified = 1;
+        }
+        return open;
+    }
+    case EDT_STORE_PROJECT:
+        EDT_StoreProject();
+        EDT_Modified = 1;
+        return 0;
+    case EDT_EDIT_PROJECT:
+        return EDT_EditProject();
+    case EDT_RELOAD:
+        if (EDT_ChosenProject != nullptr) {
+            PRJ_MakeCurrent(EDT_ChosenProject);
+            PRJ_PendingFlag = 1;
+        }
+        return 0;
+    case EDT_ANIM_TEXTURE_PICK:
+        return pick_file(EDT_ScanTextures, EDT_TexturePicker, project.anim_texture, sizeof project.anim_texture);
+    case EDT_SCROLL_TEXTURE_PICK:
+        return pick_file(EDT_ScanTextures, EDT_TexturePicker, project.scroll_texture,
+                         sizeof project.scroll_texture);
+    case EDT_FLOW_TEXTURE_PICK:
+        return pick_file(EDT_ScanTextures, EDT_TexturePicker, project.flow_texture, sizeof project.flow_texture);
+    case EDT_ANIM_FILM_PICK:
+        return pick_file(EDT_ScanAnimFilms, EDT_AnimPicker, project.anim_film, sizeof project.anim_film);
+    default:
+        return 0;
+    }
+}
+
+} // namespace
+
+void EDT_HandleKeys()
+{
+    // Codes below 0x21 wrap round to large values and go with those above 0xF5.
+    const uint32_t k = uint32_t(GAME_LastKey) - 0x21u;
+    if (k > 0xD4u) {
+        return;
+    }
+    const uint32_t code = k + 0x21u;
+    const KeyCommand *command = nullptr;
+    if ((INP_KeyTable[VK_SHIFT] & INP_KEY_HELD) != 0) {
+        command = look_up(kShiftTable, sizeof kShiftTable / sizeof kShiftTable[0], code);
+    }
+    if (command == nullptr) {
+        command = look_up(kKeyTable, sizeof kKeyTable / sizeof kKeyTable[0], code);
+    }
+    if (command == nullptr) {
+        return;
+    }
+    if (command->screen >= 0) {
+        EDT_ScreenOpen[command->screen] = 1;
+    } else {
+        command->copy();
+    }
+}
+
+int32_t EDT_RunScreens()
+{
+    EDT_HandleKeys();
+    for (int32_t screen = 0; screen < EDT_SCREEN_COUNT; screen++) {
+        if (EDT_ScreenOpen[screen] != 0) {
+            EDT_LastServed = screen;
+            EDT_ScreenOpen[screen] = serve(screen);
+            return 1;
+        }
+    }
+    EDT_LastServed = -1;
+    PRJ_ApplyColours(PRJ_Current);
+    return 0;
+}
+
+void EDT_Frame()
+{
+    if (EDT_CaptureContinuous == 1 || EDT_CaptureOnce == 1) {
+        EDT_CaptureScreen();
+        EDT_CaptureOnce = 0;
+    }
+    EDT_DrawEditBox();
+    if (EDT_Active == 0) {
+        return;
+    }
+    ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
+    hero.life = 100.0f;
+    hero.second_gauge = 100.0f;
+    hero.air = 100.0f;
+    EDT_DrawEditBox();
+    EDT_DrawLinkBoxes();
+    SPR_DrawSprite(10, 1, GAME_RawInput.pointer_x, GAME_RawInput.pointer_y);
+    GAME_RawInput.pointer_y += 6;
+    if (EDT_RunScreens() == 0) {
+        TXT_DrawString("Kalder Editor", 20, 20, 0, 0);
+        EDT_PanelDraw(&EDT_PanelTop, 10, 30);
+    }
+    GAME_RawInput.pointer_y -= 6;
+}
+
+void EDT_Enter()
+{
+    PRJ_UnpackEditorTable();
+    for (int32_t &open : EDT_ScreenOpen) {
+        open = 0;
+    }
+    for (EDT_Picker *picker : {&EDT_ProjectPicker, &EDT_ObjectPicker, &EDT_LinkPicker, &EDT_BoxPicker,
+                               &EDT_AdventureLinkPicker, &EDT_DeleteProjectPicker, &EDT_DeleteObjectPicker,
+                               &EDT_DeleteLinkPicker, &EDT_DeleteBoxPicker, &EDT_DeleteAdventureLinkPicker,
+                               &EDT_MeshPicker, &EDT_FilmPicker, &EDT_AnimPicker, &EDT_SymbolPicker,
+                               &EDT_TexturePicker}) {
+        picker->open = 0;
+        picker->selected = -1;
+        picker->first = 0;
+    }
+    EDT_ResetRecords();
+    EDT_LastServed = -1;
+}
+
+int32_t EDT_SaveDatabase()
+{
+    if (EDT_Modified == 0) {
+        return -1;
+    }
+    const int32_t size = PRJ_PackDatabase();
+    if (size == 0 || FILE_WriteReplacing("kalder.dat", "kalder.tmp", PRJ_Database, uint32_t(size)) != 0) {
+        return 0;
+    }
+    EDT_Modified = 0;
+    return 1;
+}
+
+const char *EDT_SaveMessage(int32_t result)
+{
+    return result > 0 ? "Database saved" : result == 0 ? "Database not saved" : nullptr;
+}

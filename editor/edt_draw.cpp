@@ -7,6 +7,7 @@
 #include "core/dsp.h"
 #include "core/fconv.h"
 #include "core/scr.h"
+#include "editor/edt_records.h"
 #include "engine3d/draw2d.h"
 #include "engine3d/gfx_screen.h"
 #include "engine3d/maths.h"
@@ -17,8 +18,6 @@
 #include "world/prj.h"
 
 int32_t EDT_DebugPoint[2];
-// STAND-IN: the record editors' edited box, until they land.
-ZoneRecord EDT_EditedBox;
 
 namespace {
 

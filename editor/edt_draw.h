@@ -24,8 +24,6 @@ void EDT_DrawLine3D(const int32_t (*points)[3], int32_t count);
 // frame, once before and once after the editor's own state is brought up to date.
 void EDT_DrawZone(const ZoneRecord *box);
 void EDT_DrawEditBox();
-// STAND-IN: the record editors' edited box, until they land.
-extern ZoneRecord EDT_EditedBox;
 // The boxes of the current project's exits in use, by the editor's frame.
 void EDT_DrawLinkBoxes();
 

@@ -272,6 +272,16 @@ int32_t PRJ_PackDatabase()
     return used + PRJ_TABLE_SIZE;
 }
 
+void PRJ_UnpackEditorTable()
+{
+    for (int32_t i = 0; i < PRJ_RECORD_COUNT; i++) {
+        std::memset(&PRJ_EditorTable[i], 0, sizeof PRJ_EditorTable[i]);
+        const uint8_t *bytes;
+        const int32_t length = packed_record(i, &bytes);
+        PRJ_UnpackRecord(reinterpret_cast<uint8_t *>(&PRJ_EditorTable[i]), sizeof PRJ_EditorTable[i], bytes, length);
+    }
+}
+
 void PRJ_ClearEditorTable()
 {
     std::memset(PRJ_EditorTable, 0, sizeof PRJ_EditorTable);

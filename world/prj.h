@@ -42,6 +42,9 @@ int32_t PRJ_PackRecord(uint8_t *destination, size_t capacity, const uint8_t *sou
 // Packs PRJ_EditorTable into PRJ_Database. Returns the size of the file it makes (packed size + 1024),
 // or 0, with the database unchanged, when the records do not fit.
 int32_t PRJ_PackDatabase();
+// Unpacks every record of the database into PRJ_EditorTable, which the editor then works on; called
+// as the developer tools enter the editor.
+void PRJ_UnpackEditorTable();
 // Blanks every record of PRJ_EditorTable: all zero, with "EMPTY" as the record's name, as each exit's
 // name and as each element's name and file.
 void PRJ_ClearEditorTable();

@@ -171,6 +171,15 @@ void PRJ_LoadResources()
     MDL_LoadingScene = 0;
 }
 
+void PRJ_ApplyColours(const LevelRecord *project)
+{
+    for (int i = 0; i < 3; i++) {
+        TEX_Shading.colour_c[2 - i] = project->colour_c[i];
+        TEX_Shading.tint[i] = project->colour_a[i];
+        TEX_Shading.flicker[i] = project->colour_b[i];
+    }
+}
+
 void PRJ_LoadPending()
 {
     if (PRJ_PendingFlag != 1) {
@@ -197,11 +206,9 @@ void PRJ_LoadPending()
     TEX_Shading.fade_seconds = p->shade_value;
     for (int i = 0; i < 3; i++) {
         TEX_Shading.fade_target[i] = p->colour_d[i];
-        TEX_Shading.colour_c[2 - i] = p->colour_c[i];
-        TEX_Shading.tint[i] = p->colour_a[i];
         TEX_Shading.water_offset[i] = p->shade_table_values[i];
-        TEX_Shading.flicker[i] = p->colour_b[i];
     }
+    PRJ_ApplyColours(p);
     TEX_Shading.water_extra = p->shade_table_values[3];
 
     if (PRJ_LoadCharacters != 0) {

@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+struct LevelRecord;
+
 struct ActorRecord;
 
 // Off switches the characters' load (on by default; the editor's switch).
@@ -10,6 +12,9 @@ extern int32_t PRJ_LoadCharacters;
 
 // The game tick, while PRJ_PendingFlag is 1: loads the current project completely and clears the flag.
 void PRJ_LoadPending();
+// The scene's live colours (tint, flicker, colour C) from the project's colours A, B and C: the level
+// load takes them, and the editor again on each frame without a screen so that their edits show.
+void PRJ_ApplyColours(const LevelRecord *project);
 // The first half of the load: the 3D library restarted on its heap, the view, the hero and the effect
 // models.
 void PRJ_LoadResources();

@@ -19,6 +19,10 @@ struct FakeJoystick {
     PLAT_JoyPos pos;
 };
 
+int32_t pointer_x;
+int32_t pointer_y;
+uint32_t pointer_buttons;
+
 uint32_t slot_count = kSlots;
 FakeJoystick joysticks[kSlots];
 
@@ -43,6 +47,13 @@ uint16_t PLAT_KeyState(int vk)
         key_latch[vk] = false;
     }
     return state;
+}
+
+void PLAT_PointerState(int32_t *x, int32_t *y, uint32_t *buttons)
+{
+    *x = pointer_x;
+    *y = pointer_y;
+    *buttons = pointer_buttons;
 }
 
 uint32_t PLAT_JoyGetNumDevs() { return slot_count; }
@@ -80,6 +91,9 @@ uint32_t PLAT_JoyGetPos(uint32_t id, int with_hat, PLAT_JoyPos *pos)
 void HL_ResetInput()
 {
     test::KeysReset();
+    pointer_x = 0;
+    pointer_y = 0;
+    pointer_buttons = 0;
     slot_count = kSlots;
     for (FakeJoystick &j : joysticks) {
         j = FakeJoystick{};
@@ -116,6 +130,21 @@ void KeysReset()
         key_down[vk] = false;
         key_latch[vk] = false;
     }
+}
+
+void PointerMove(int32_t x, int32_t y)
+{
+    pointer_x = x;
+    pointer_y = y;
+}
+
+void PointerButton(int button, bool down)
+{
+    if (button < 1 || button > 2) {
+        return;
+    }
+    const uint32_t bit = 1u << (button - 1);
+    pointer_buttons = down ? (pointer_buttons | bit) : (pointer_buttons & ~bit);
 }
 
 void SetJoySlots(uint32_t slots) { slot_count = slots; }

@@ -295,6 +295,7 @@ void PLAT_StretchDib(PLAT_Window *, PLAT_Dc *dc, int width, int height, int dest
     }
     const SDL_Rect source{0, 0, std::min(width, dib->width), std::min(height, dib->height)};
     const SDL_Rect dest{0, 0, dest_width, dest_height};
+    SDLB_SetPresented(SDLB_Rect{0, 0, dest_width, dest_height}, source.w, source.h);
     if (!own_scaled_copy(reinterpret_cast<const uint8_t *>(dib->pixels.data()), dib->width * 2, source.w, source.h,
                          SDL_PIXELFORMAT_RGB565, dest)) {
         SDL_UpdateTexture(dib->texture, nullptr, dib->pixels.data(), dib->width * 2);
@@ -404,6 +405,7 @@ int PLAT_DDFlip(PLAT_Surface *primary)
     SDL_GetRendererOutputSize(renderer, &out_width, &out_height);
     const SDLB_Rect fit = SDLB_FitFourThree(out_width, out_height);
     const SDL_Rect dest{fit.x, fit.y, fit.w, fit.h};
+    SDLB_SetPresented(fit, back->width, back->height);
     SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
     if (own_scaled_copy(back->bytes.data(), back->pitch, back->width, back->height, primary->format, dest)) {
         // The picture covers the fit: only the bands beside it are cleared. The renderer would fill

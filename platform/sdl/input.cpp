@@ -2,6 +2,8 @@
 // state the game reads, with a latch per virtual key.
 #include "sdl_input.h"
 
+#include "internal.h"
+
 namespace {
 
 // Keyboard. A virtual key is down while any key or button that gave it is held: both Ctrl keys give
@@ -113,6 +115,22 @@ void remove_device(SDL_JoystickID instance)
     }
 }
 
+// The last picture shown, for mapping the pointer: nothing shown yet maps everything to (0, 0).
+SDLB_Rect presented_area{0, 0, 0, 0};
+int presented_width;
+int presented_height;
+
+// A window coordinate into frame pixels through the presented area, clamped to the frame.
+int32_t to_frame(int window, int window_size, int output_size, int area_start, int area_size, int frame_size)
+{
+    if (window_size <= 0 || area_size <= 0 || frame_size <= 0) {
+        return 0;
+    }
+    const int64_t output = int64_t(window) * output_size / window_size;
+    const int64_t frame = (output - area_start) * frame_size / area_size;
+    return int32_t(frame < 0 ? 0 : frame >= frame_size ? frame_size - 1 : frame);
+}
+
 Slot *plugged(uint32_t id)
 {
     if (id >= kSlots || slots[id].joystick == nullptr || !SDL_JoystickGetAttached(slots[id].joystick)) {
@@ -186,6 +204,35 @@ void SDLP_InputEvent(const SDL_Event &event)
     default:
         break;
     }
+}
+
+void SDLB_SetPresented(const SDLB_Rect &dest, int width, int height)
+{
+    presented_area = dest;
+    presented_width = width;
+    presented_height = height;
+}
+
+// The window may be larger in output pixels than in window units (a high-density screen): the
+// presented area is in output pixels.
+void PLAT_PointerState(int32_t *x, int32_t *y, uint32_t *buttons)
+{
+    int wx = 0;
+    int wy = 0;
+    const Uint32 state = SDL_GetMouseState(&wx, &wy);
+    int window_w = 0;
+    int window_h = 0;
+    int output_w = 0;
+    int output_h = 0;
+    if (SDLB_Window() != nullptr) {
+        SDL_GetWindowSize(SDLB_Window(), &window_w, &window_h);
+    }
+    if (SDLB_Renderer() != nullptr) {
+        SDL_GetRendererOutputSize(SDLB_Renderer(), &output_w, &output_h);
+    }
+    *x = to_frame(wx, window_w, output_w, presented_area.x, presented_area.w, presented_width);
+    *y = to_frame(wy, window_h, output_h, presented_area.y, presented_area.h, presented_height);
+    *buttons = ((state & SDL_BUTTON_LMASK) != 0 ? 1u : 0u) | ((state & SDL_BUTTON_RMASK) != 0 ? 2u : 0u);
 }
 
 uint16_t PLAT_KeyState(int vk)

@@ -35,6 +35,10 @@ struct SDLB_Rect {
 // 4:3 screen.
 SDLB_Rect SDLB_FitFourThree(int width, int height);
 
+// Where the last picture lay in the renderer's output, and its size in frame pixels: the pointer
+// is mapped back through it. Set by every present of either display.
+void SDLB_SetPresented(const SDLB_Rect &dest, int width, int height);
+
 // The sound device's share of the pump: focus changes and a removed output.
 void SDLS_SoundEvent(const SDL_Event &event);
 

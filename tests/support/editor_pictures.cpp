@@ -9,6 +9,7 @@
 #include "core/scr.h"
 #include "editor/edt_draw.h"
 #include "editor/edt_panel.h"
+#include "editor/edt_records.h"
 #include "engine3d/object.h"
 #include "interface/menj.h"
 #include "tests/support/level_start.h"

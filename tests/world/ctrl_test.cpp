@@ -340,13 +340,13 @@ TEST_F(CtrlTest, TheReceiverDecodesItsEventsIntoTheRawState)
     };
     const Case cases[] = {
         {"key", '3', 0x12340041, 0, {}, {0, 0, 0}, 0x0041, 0},
-        {"pointer", '4', 0x8001FFFF, 0xFFFF8000, {0x8001, 0xFFFF, -1, -32768, 0, 0, 0}, {0, 0, 0}, 0, 0},
-        {"button 1 down", '5', 0, 0, {0, 0, 0, 0, 0x01, 1, 0}, {0, 0, 0}, 0, 0},
-        {"button 2 down", '7', 0, 0, {0, 0, 0, 0, 0x02, 0, 1}, {0, 0, 0}, 0, 0},
-        {"joystick", '9', 0xFFFF0032, 0x1D, {0, 0, 0xFFFF, 0x32, 0, 1, 0}, {1, 1, 1}, 0, 0},
-        {"joystick buttons 2 and 4", '9', 0, 0x0A, {0, 0, 0, 0, 0, 0, 1}, {0, 1, 0}, 0, 0},
-        {"pad", ':', 0xFFFF0032, 0x39, {0, 0, -1, 0x32, 0, 0, 1}, {1, 1, 1}, 0, 0},
-        {"pad button 2 and the Space button", ':', 0, 0x06, {0, 0, 0, 0, 0, 1, 0}, {0, 0, 0}, 0x20, 0},
+        {"pointer", '4', 0x8001FFFF, 0xFFFF8000, {0x8001, 0xFFFF, -1, -32768, 0, 0, 0, 0}, {0, 0, 0}, 0, 0},
+        {"button 1 down", '5', 0, 0, {0, 0, 0, 0, 0x01, 1, 0, 1}, {0, 0, 0}, 0, 0},
+        {"button 2 down", '7', 0, 0, {0, 0, 0, 0, 0x02, 0, 1, 0}, {0, 0, 0}, 0, 0},
+        {"joystick", '9', 0xFFFF0032, 0x1D, {0, 0, 0xFFFF, 0x32, 0, 1, 0, 0}, {1, 1, 1}, 0, 0},
+        {"joystick buttons 2 and 4", '9', 0, 0x0A, {0, 0, 0, 0, 0, 0, 1, 0}, {0, 1, 0}, 0, 0},
+        {"pad", ':', 0xFFFF0032, 0x39, {0, 0, -1, 0x32, 0, 0, 1, 0}, {1, 1, 1}, 0, 0},
+        {"pad button 2 and the Space button", ':', 0, 0x06, {0, 0, 0, 0, 0, 1, 0, 0}, {0, 0, 0}, 0x20, 0},
         {"tick", ';', 0, 0, {}, {0, 0, 0}, 0, 1},
     };
     CTRL_Queue = QUE_Create(50);
@@ -366,6 +366,7 @@ TEST_F(CtrlTest, TheReceiverDecodesItsEventsIntoTheRawState)
         EXPECT_EQ(GAME_RawInput.buttons, c.raw.buttons);
         EXPECT_EQ(GAME_RawInput.button1, c.raw.button1);
         EXPECT_EQ(GAME_RawInput.button2, c.raw.button2);
+        EXPECT_EQ(GAME_RawInput.click, c.raw.click);
         for (int i = 0; i < 3; i++) {
             EXPECT_EQ(GAME_PadButtons[i] != 0, c.extra[i] != 0) << i;
         }
@@ -373,12 +374,13 @@ TEST_F(CtrlTest, TheReceiverDecodesItsEventsIntoTheRawState)
         EXPECT_EQ(CTRL_TickFlag, c.tick);
     }
 
-    // Button releases clear their bit and their state.
-    GAME_RawInput = GAME_RawInputRecord{0, 0, 0, 0, 0x03, 1, 1};
+    // Button releases clear their bit and their state; the first button's release its click too.
+    GAME_RawInput = GAME_RawInputRecord{0, 0, 0, 0, 0x03, 1, 1, 1};
     QUE_Post(CTRL_Queue, '6', 0, 0);
     CTRL_Dispatcher();
     EXPECT_EQ(GAME_RawInput.buttons, 0x02);
     EXPECT_EQ(GAME_RawInput.button1, 0);
+    EXPECT_EQ(GAME_RawInput.click, 0);
     QUE_Post(CTRL_Queue, '8', 0, 0);
     CTRL_Dispatcher();
     EXPECT_EQ(GAME_RawInput.buttons, 0x00);

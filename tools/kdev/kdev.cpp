@@ -112,6 +112,10 @@
 //   kdev replay play <folder> [--sums OUT] [--png-at F,F,...]
 //                                          plays that replay back from frame 0 until it stops; --sums
 //                                          writes each frame's checksums, --png-at replay-F.png pictures
+//   kdev edit <folder> --script FILE [--png-at F,F,...]
+//                                          the level editor over the demo level, driven by a script of
+//                                          keys and pointer events; prints the screen of each frame and
+//                                          the records that changed, saves the database; edit-F.png
 //   kdev camera <folder>                   the test figure walking a square on the floor, seen through the
 //                                          camera: <folder>/camera-{follow,corner,close,overhead,fixed,
 //                                          shot,return}.png
@@ -207,6 +211,7 @@
 #include "tools/kdev/kdev_powers.h"
 #include "tools/kdev/kdev_play.h"
 #include "tools/kdev/kdev_replay.h"
+#include "tools/kdev/kdev_edit.h"
 #include "world/inv.h"
 #include "world/prj.h"
 
@@ -265,6 +270,7 @@ static int usage()
                  "       kdev ai <folder> [--project NAME] [--frames N] [--seed S] [--place X,Y,Z@K]...\n"
                  "       kdev replay show FILE | record <folder> --keys SCRIPT --frames N [--sums OUT]\n"
                  "                   | play <folder> [--sums OUT] [--png-at F,F,...]\n"
+                 "       kdev edit <folder> --script FILE [--png-at F,F,...]\n"
                  "       kdev obj <game path of a 3D file>\n"
                  "       kdev render <folder>\n"
                  "       kdev render --stats\n"
@@ -1452,6 +1458,9 @@ int main(int argc, char **argv)
     }
     if (command == "replay") {
         return KdevReplay(argc - 2, argv + 2);
+    }
+    if (command == "edit") {
+        return KdevEdit(argc - 2, argv + 2);
     }
     if (command == "ai" && argc >= 3) {
         return KdevAi(argc - 2, argv + 2);

@@ -195,6 +195,21 @@ int KdevWriteLastFrame(const char *png, const kalder_test::PlayResult &result)
     return 0;
 }
 
+bool KdevParseFrameList(const char *text, std::set<int> &frames)
+{
+    const char *p = text;
+    while (*p != '\0') {
+        char *end = nullptr;
+        const long frame = std::strtol(p, &end, 10);
+        if (end == p || frame < 0 || frame > 1000000 || (*end != ',' && *end != '\0')) {
+            return false;
+        }
+        frames.insert(int(frame));
+        p = *end == ',' ? end + 1 : end;
+    }
+    return !frames.empty();
+}
+
 int KdevPlay(int argc, char **argv)
 {
     KdevPlayArgs args;

@@ -1,6 +1,7 @@
 // kdev play and kdev ai: the program played headless on an installation folder, round by round.
 #pragma once
 #include <cstdint>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -44,5 +45,8 @@ bool KdevReadPlayArgs(int argc, char **argv, int takes, KdevPlayArgs &args);
 int KdevPlayFolder(const char *command, const KdevPlayArgs &args, kalder_test::PlayResult &result);
 // Writes the run's last frame as `png` and names it ("picture PNG"); 1 after saying it could not.
 int KdevWriteLastFrame(const char *png, const kalder_test::PlayResult &result);
+
+// Reads "F,F,..." (frames 0..1000000) into frames; false on anything else or an empty list.
+bool KdevParseFrameList(const char *text, std::set<int> &frames);
 
 int KdevPlay(int argc, char **argv);

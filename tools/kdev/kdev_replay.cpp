@@ -81,28 +81,13 @@ struct ReplayArgs {
     std::set<int> png_at;
 };
 
-bool parse_png_at(const char *text, std::set<int> &frames)
-{
-    const char *p = text;
-    while (*p != '\0') {
-        char *end = nullptr;
-        const long frame = std::strtol(p, &end, 10);
-        if (end == p || frame < 0 || frame > 1000000 || (*end != ',' && *end != '\0')) {
-            return false;
-        }
-        frames.insert(int(frame));
-        p = *end == ',' ? end + 1 : end;
-    }
-    return !frames.empty();
-}
-
 bool split_args(int argc, char **argv, bool play, ReplayArgs &args)
 {
     for (int i = 0; i < argc; i++) {
         if (std::strcmp(argv[i], "--sums") == 0 && i + 1 < argc) {
             args.sums = argv[++i];
         } else if (play && std::strcmp(argv[i], "--png-at") == 0 && i + 1 < argc) {
-            if (!parse_png_at(argv[++i], args.png_at)) {
+            if (!KdevParseFrameList(argv[++i], args.png_at)) {
                 return false;
             }
         } else {

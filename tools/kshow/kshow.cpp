@@ -44,6 +44,10 @@
 //       the first level load it plays the installation's data\replay.bin back until the playback
 //       stops ("cannot read <path>" and status 1 without one); with --record it records the player's
 //       keys instead and writes the replay after N frames (600).
+//   kshow edit <folder>
+//       Runs the game in its window on the folder's drives, as kalder does, and enters the level editor
+//       once the first level has loaded: the real keys and mouse drive it. Closing the window ends the
+//       session; a changed record saves the database ("Database saved" or "Database not saved").
 #include <cstdio>
 #include <cstdlib>
 #include <cmath>
@@ -78,6 +82,7 @@
 #include "interface/ring.h"
 #include "tests/support/ring_pictures.h"
 #include "tools/kshow/kshow_replay.h"
+#include "tools/kshow/kshow_edit.h"
 
 static MGM_Queue *echo_queue;
 
@@ -302,7 +307,8 @@ static int usage()
                          "       kshow card <window|fullscreen> <W>x<H>\n       kshow sound\n"
                          "       kshow prof\n       kshow cd <n>\n       kshow cd --playlist <hex> [--seconds S]\n"
                          "       kshow ring <folder>\n       kshow ripple <folder>\n"
-                         "       kshow replay <folder> [--record [--frames N]]\n");
+                         "       kshow replay <folder> [--record [--frames N]]\n"
+                         "       kshow edit <folder>\n");
     return 2;
 }
 
@@ -558,6 +564,9 @@ int main(int argc, char **argv)
     }
     if (argc == 3 && std::strcmp(argv[1], "ripple") == 0) {
         return ripple(argv[2]);
+    }
+    if (argc == 3 && std::strcmp(argv[1], "edit") == 0) {
+        return KshowEdit(argv[2]);
     }
     if (argc >= 3 && std::strcmp(argv[1], "replay") == 0) {
         const int status = KshowReplay(argc - 2, argv + 2);

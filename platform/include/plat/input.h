@@ -7,6 +7,11 @@
 // queries still reads once.
 uint16_t PLAT_KeyState(int vk);
 
+// The pointer: its position in frame-buffer pixels (clamped to the last picture shown) and its
+// buttons (bit 0 the first, bit 1 the second). Read once a dispatch round by the input poll while
+// the editor runs.
+void PLAT_PointerState(int32_t *x, int32_t *y, uint32_t *buttons);
+
 // Joystick results, as the game's joystick calls report them.
 enum : uint32_t {
     PLAT_JOY_OK = 0,

@@ -111,6 +111,10 @@ void KeyDown(int vk);
 void KeyUp(int vk);
 void KeyTap(int vk);
 void KeysReset();
+// The pointer, in frame-buffer pixels, and its buttons 1 and 2; KeysReset leaves them, Reset puts the
+// pointer at (0, 0) with both buttons up.
+void PointerMove(int32_t x, int32_t y);
+void PointerButton(int button, bool down);
 
 // Joysticks. There are 16 slots and no device until one is plugged; a plugged device rests centred
 // (32768, 32768), hat centred, no button. SetJoyResult makes the position call of a plugged device
