@@ -6,6 +6,7 @@
 
 #include "core/game_frame.h"
 #include "core/opt.h"
+#include "core/rand.h"
 #include "core/scr.h"
 #include "editor/edt_draw.h"
 #include "editor/edt_panel.h"
@@ -18,6 +19,7 @@
 #include "world/game.h"
 #include "world/level_record.h"
 #include "world/prj.h"
+#include "world/ptc.h"
 
 namespace kalder_test {
 
@@ -43,6 +45,8 @@ void DrawGraphPicture()
 
 void StartEditorLevel(const char *project)
 {
+    // The vents' motes draw on the generator: the same picture whatever ran before.
+    SYS_SRand(1);
     StartLevelCore();
     MENJ_Init();
     OPT_Cinemascope = 1;
@@ -58,6 +62,11 @@ void StartEditorLevel(const char *project)
 
 void DrawEditBoxPicture()
 {
+    // From behind and above the hero's left, whatever the follow camera did.
+    const ActorRecord &figure = ACTOR_Slots[ACTOR_HERO];
+    const int32_t at[3] = {int32_t(figure.position[0]), int32_t(figure.position[1]) - 150, int32_t(figure.position[2])};
+    const int32_t eye[3] = {at[0] - 500, at[1] - 500, at[2] - 900};
+    LookAt(at, eye);
     SCR_ComposeFrame();
     int32_t hero[3], heading;
     EDT_StoreHeroOffset(hero, &heading);
@@ -88,6 +97,8 @@ void DrawLinkPicture()
                            int32_t(ACTOR_Slots[2].position[2])};
     const int32_t eye[3] = {at[0], at[1] - 2600, at[2] - 3600};
     LookAt(at, eye);
+    // The vents' motes hidden: the field keeps running state that a level start does not reset.
+    Hide_Obj_Tree(PART_Model);
     SCR_ComposeFrame();
     EDT_DrawLinkBoxes();
 }
