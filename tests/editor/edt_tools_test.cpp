@@ -15,6 +15,10 @@
 
 #include "core/dsk.h"
 #include "core/dsp.h"
+#include "core/game_frame.h"
+#include "core/inp.h"
+#include "editor/edt.h"
+#include "editor/edt_records.h"
 #include "editor/edt_tools.h"
 #include "tests/support/golden.h"
 #include "tests/support/level_writer.h"
@@ -150,6 +154,50 @@ TEST(EdtToolsTest, CaptureOfAFifteenBitDisplayKeepsItsChannels)
     EXPECT_EQ(picture->At(0, 0), 0xF80000u);
     EXPECT_EQ(picture->At(1, 0), 0x00F800u);
     EXPECT_EQ(picture->At(2, 0), 0x0000F8u);
+}
+
+TEST(EdtToolsTest, ShiftPCapturesOneFrameAndShiftOEveryFrame)
+{
+    CaptureBench bench;
+    bench.drives.MakeDir('C', "data/tga");
+    kalder_test::ScreenTarget screen(8, 4);
+    const ZoneRecord saved_box = EDT_EditedBox;
+    EDT_EditedBox.flags = 0; // no wireframe: the frame only captures
+    EDT_Active = 0;
+    auto press = [](uint16_t code, bool shift) {
+        INP_KeyTable[0x10] = shift ? INP_KEY_HELD : 0;
+        GAME_LastKey = code;
+        EDT_HandleKeys();
+        INP_KeyTable[0x10] = 0;
+        GAME_LastKey = 0;
+    };
+    auto captured = [&](int n) {
+        char name[32];
+        std::snprintf(name, sizeof name, "sc1_%04d.tga", n);
+        return fs::exists(bench.Tga(name));
+    };
+
+    press(0x50, false); // P alone is no command
+    EXPECT_EQ(EDT_CaptureOnce, 0);
+    press(0x50, true);
+    EXPECT_EQ(EDT_CaptureOnce, 1);
+    EDT_Frame();
+    EXPECT_EQ(EDT_CaptureOnce, 0) << "cleared after one frame";
+    EXPECT_TRUE(captured(0));
+    EDT_Frame();
+    EXPECT_FALSE(captured(1));
+
+    press(0x4F, true);
+    EXPECT_EQ(EDT_CaptureContinuous, 1);
+    EDT_Frame();
+    EDT_Frame();
+    EXPECT_TRUE(captured(2));
+    press(0x4F, true);
+    EXPECT_EQ(EDT_CaptureContinuous, 0);
+    EDT_Frame();
+    EXPECT_FALSE(captured(3));
+    EXPECT_TRUE(captured(1));
+    EDT_EditedBox = saved_box;
 }
 
 // The fixture table: records in use with data parts 0, 1, 3 and 7, one record not in use.
