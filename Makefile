@@ -15,7 +15,7 @@ RELEASE := build/release
 TESTS := build/test
 DEMO := build/demo
 
-.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options
+.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options demo-editor
 
 all: release
 
@@ -133,6 +133,12 @@ demo-ripple: release
 demo-replay: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh replay
+
+# The level editor under Xvfb (kshow edit): its title, the object picker by S, an object edited by real
+# clicks and stored by X, the database saved when the window closes; build/demo/editor-*.png.
+demo-editor: release
+	@tools/install-deps.sh demo
+	tools/xvfb-demo.sh editor
 
 # The automatic save under Xvfb: two new games in build/demo/saves (written afresh), the slot table
 # and the thumbnail checked with kdev saves; build/demo/saves-*.txt and slot1.png.

@@ -24,6 +24,7 @@ program=${1:-kalder}
 #   tools/xvfb-demo.sh replay       a recorded replay played back in the game's window (`make demo-replay`)
 #   tools/xvfb-demo.sh saves        a new game saves itself at its scene start (`make demo-saves`)
 #   tools/xvfb-demo.sh options      the title's options screen and the in-game menu (`make demo-options`)
+#   tools/xvfb-demo.sh editor       the level editor in kshow's window, by real keys and mouse (`make demo-editor`)
 # Each prints one line per check and exits non-zero when any check failed.
 
 fails=0
@@ -870,13 +871,73 @@ options_scenario() {
     [ "$fails" -eq 0 ]
 }
 
+# The level editor in kshow's window (kshow edit): once "NEW GAME" has loaded the level and the editor
+# is entered, its title "Kalder Editor" lights the corner where the game shows its black sky; S opens
+# the object picker (its rows light the region below the title); a click on its second row and one on
+# the title line edit that object, X stores it; closing the window saves the database ("Database
+# saved", kalder.dat newer than before) and kshow ends with status 0.
+editor_scenario() {
+    write_demo || return 1
+    database=$out/drives/D/kalder.dat
+    before=$(stat -c %Y "$database")
+    sleep 1
+    (cd "$out" && exec "$top/build/release/tools/kshow/kshow" edit .) >"$out/editor-kshow.out" 2>&1 &
+    pid=$!
+    window=$(focus_kalder)
+    if [ -z "$window" ]; then
+        check "kshow edit opens its window" yes no
+        kill "$pid" 2>/dev/null
+        return 1
+    fi
+    wait_intro window 0 1 1
+    xdotool key space
+    sleep 0.7
+    xdotool key Return
+    for _ in $(seq 1 100); do
+        grep -q '^editor entered' "$out/editor-kshow.out" && break
+        sleep 0.1
+    done
+    check "kshow edit enters the editor" yes "$(grep -q '^editor entered' "$out/editor-kshow.out" && echo yes || echo no)"
+    sleep 0.5
+    import -window "$window" "$out/editor-idle.png"
+    title=$(convert "$out/editor-idle.png" -crop 120x16+20+12 +repage -format "%[fx:int(255*maxima)]" info:)
+    echo "title region's brightest channel: $title"
+    check "editor-idle: the title lights the sky's corner" yes "$([ "$title" -gt 48 ] && echo yes || echo no)"
+    xdotool key s
+    sleep 0.5
+    import -window "$window" "$out/editor-pick-object.png"
+    rows=$(convert "$out/editor-idle.png" "$out/editor-pick-object.png" -crop 400x110+0+35 +repage \
+        -compose difference -composite -format "%[fx:int(255*maxima)]" info:)
+    echo "rows region's largest difference: $rows"
+    check "editor-pick-object: the picker's rows show" yes "$([ "$rows" -gt 48 ] && echo yes || echo no)"
+    # The second row lies at y 54..63 of the frame, the title line at y 24 and above (the picker reads
+    # the pointer 6 lower); each button held over a few frames.
+    xdotool mousemove --window "$window" 100 56 mousedown 1
+    sleep 0.3
+    xdotool mouseup 1 mousemove --window "$window" 100 15 mousedown 1
+    sleep 0.3
+    xdotool mouseup 1
+    sleep 0.3
+    xdotool key x
+    sleep 0.5
+    import -window "$window" "$out/editor-stored.png"
+    python3 "$top/tools/xclose.py" "$(printf '%d' "$window")"
+    wait_end "$pid"
+    check "kshow edit ends with status 0" 0 "$status"
+    check "kshow edit reports the save" yes "$(grep -q '^Database saved' "$out/editor-kshow.out" && echo yes || echo no)"
+    after=$(stat -c %Y "$database")
+    check "kalder.dat was written again" yes "$([ "$after" -gt "$before" ] && echo yes || echo no)"
+    echo "pictures in $out: editor-*.png"
+    [ "$fails" -eq 0 ]
+}
+
 # These scenarios start their own X server: the script runs again inside one.
 case "$program" in
 lost-display)
     lost_display_scenario
     exit
     ;;
-options | saves | replay | moves | title | film-picture | prof | frame | display | ripple)
+options | saves | replay | moves | title | film-picture | prof | frame | display | ripple | editor)
     if [ -z "${KALDER_IN_XVFB:-}" ]; then
         KALDER_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
     fi
