@@ -17,8 +17,9 @@ int KshowEdit(const char *folder)
         }
         EDT_Frame();
     });
+    // Closed before the level was there: nothing was edited.
     if (EDT_Active == 0) {
-        return game != 0 ? game : 1;
+        return game;
     }
     // The window is gone: the report is printed.
     const int32_t saved = EDT_SaveDatabase();

@@ -3,5 +3,5 @@
 
 // "<folder>": runs the game on the folder's drives as kalder does and enters the editor once the first
 // level has loaded; closing the window ends the session and saves the database when a record changed.
-// 0 when done; 1 when the folder holds no drives or the database could not be saved.
+// The game's result; 1 when the folder holds no drives or the database could not be saved.
 int KshowEdit(const char *folder);
