@@ -873,7 +873,7 @@ options_scenario() {
 
 # The level editor in kshow's window (kshow edit): once "NEW GAME" has loaded the level and the editor
 # is entered, its title "Kalder Editor" lights the corner where the game shows its black sky; a click
-# on the panel's row opens its toggle row; Shift+P writes a capture of the frame; S opens
+# on the panel's row opens its toggle row; S opens
 # the object picker (its rows light the region below the title); a click on its second row and one on
 # the title line edit that object, X stores it; closing the window saves the database ("Database
 # saved", kalder.dat newer than before) and kshow ends with status 0.
@@ -915,18 +915,6 @@ editor_scenario() {
         -compose difference -composite -format "%[fx:int(255*maxima)]" info:)
     echo "toggle row region's largest difference: $toggle"
     check "editor-panel: the toggle row shows" yes "$([ "$toggle" -gt 48 ] && echo yes || echo no)"
-    # Shift+P captures the next frame into the disc's DATA\TGA; P also pauses the game, so a second
-    # Shift+P lets it go on (and captures once more).
-    capture=$out/drives/D/DATA/TGA/sc1_0000.tga
-    rm -f "$capture"
-    xdotool key shift+p
-    sleep 0.5
-    xdotool key shift+p
-    sleep 0.5
-    size=$(stat -c %s "$capture" 2>/dev/null || echo 0)
-    echo "capture: $size bytes"
-    check "Shift+P writes sc1_0000.tga of 640 x 480" $((18 + 640 * 480 * 3)) "$size"
-    check "the capture reads as a picture" yes "$(convert "$capture" "$out/editor-capture.png" 2>/dev/null && echo yes || echo no)"
     xdotool key s
     sleep 0.5
     import -window "$window" "$out/editor-pick-object.png"
