@@ -76,9 +76,13 @@ constexpr KeyCommand kKeyTable[] = {
 };
 static_assert(sizeof kKeyTable / sizeof kKeyTable[0] == 29);
 
+// The capture switches, which nothing else sets: one capture at the next frame, or one every frame.
+void capture_once() { EDT_CaptureOnce = 1; }
+void flip_continuous_capture() { EDT_CaptureContinuous = EDT_CaptureContinuous == 1 ? 0 : 1; }
+
 // With Shift, the screens that have no key of their own, on the keys of the same column: the
 // deletes under the edits, the adventure link's pickers under its letters, the project's other
-// pickers under the digits.
+// pickers under the digits; and the capture switches on P (one frame) and O (every frame, on and off).
 constexpr KeyCommand kShiftTable[] = {
     {0x51, EDT_DELETE_PROJECT, nullptr},
     {0x53, EDT_DELETE_OBJECT, nullptr},
@@ -96,6 +100,8 @@ constexpr KeyCommand kShiftTable[] = {
     {0x36, EDT_SCROLL_TEXTURE_PICK, nullptr},
     {0x37, EDT_FLOW_TEXTURE_PICK, nullptr},
     {0x38, EDT_ANIM_FILM_PICK, nullptr},
+    {0x50, -1, capture_once},
+    {0x4F, -1, flip_continuous_capture},
 };
 
 const KeyCommand *look_up(const KeyCommand *table, size_t count, uint32_t code)
@@ -312,7 +318,7 @@ void EDT_Frame()
     GAME_RawInput.pointer_y += 6;
     if (EDT_RunScreens() == 0) {
         TXT_DrawString("Kalder Editor", 20, 20, 0, 0);
-        EDT_PanelDraw(10, 30);
+        EDT_PanelDraw(&EDT_PanelTop, 10, 30);
     }
     GAME_RawInput.pointer_y -= 6;
 }

@@ -872,7 +872,8 @@ options_scenario() {
 }
 
 # The level editor in kshow's window (kshow edit): once "NEW GAME" has loaded the level and the editor
-# is entered, its title "Kalder Editor" lights the corner where the game shows its black sky; S opens
+# is entered, its title "Kalder Editor" lights the corner where the game shows its black sky; a click
+# on the panel's row opens its toggle row; S opens
 # the object picker (its rows light the region below the title); a click on its second row and one on
 # the title line edit that object, X stores it; closing the window saves the database ("Database
 # saved", kalder.dat newer than before) and kshow ends with status 0.
@@ -903,6 +904,17 @@ editor_scenario() {
     title=$(convert "$out/editor-idle.png" -crop 120x16+20+12 +repage -format "%[fx:int(255*maxima)]" info:)
     echo "title region's brightest channel: $title"
     check "editor-idle: the title lights the sky's corner" yes "$([ "$title" -gt 48 ] && echo yes || echo no)"
+    # The panel: a click on its row "Kalder Editor" (y 34..43 of the frame, read 6 lower) opens it, and
+    # the toggle row "Exit To DOS" shows under it.
+    xdotool mousemove --window "$window" 40 38 mousedown 1
+    sleep 0.3
+    xdotool mouseup 1 mousemove --window "$window" 400 300
+    sleep 0.5
+    import -window "$window" "$out/editor-panel.png"
+    toggle=$(convert "$out/editor-idle.png" "$out/editor-panel.png" -crop 160x14+20+40 +repage \
+        -compose difference -composite -format "%[fx:int(255*maxima)]" info:)
+    echo "toggle row region's largest difference: $toggle"
+    check "editor-panel: the toggle row shows" yes "$([ "$toggle" -gt 48 ] && echo yes || echo no)"
     xdotool key s
     sleep 0.5
     import -window "$window" "$out/editor-pick-object.png"

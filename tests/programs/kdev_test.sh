@@ -127,6 +127,15 @@ out=$("$kdev" zones "$dir/level" --project Project1 2>&1) || fail "kdev zones --
 echo "$out" | grep -q "^project Project1" || fail "kdev zones did not load Project1: $out"
 "$kdev" zones "$dir/level" --project NoSuchProject >/dev/null 2>&1 && fail "kdev zones took an unknown project"
 
+# The editor's disc lists of the demo's database into a folder that did not exist: ten files, every
+# level on data part 0, the two hero models closing list 0 and the GENERIC films closing batch 0.
+out=$("$kdev" disclists "$dir/level" --out "$dir/lists" 2>&1) || fail "kdev disclists ended with $?: $out"
+[ "$(echo "$out" | grep -c ' lines$')" = 10 ] || fail "kdev disclists did not name ten files: $out"
+echo "$out" | grep -q '^listL1.txt  *0 lines$' || fail "kdev disclists put a demo level outside part 0: $out"
+[ "$(tail -n 1 "$dir/lists/listL0.txt")" = "$(printf 'DATA\\3DC\\MHE.dan\r')" ] || fail "listL0.txt does not end with MHE.dan"
+[ "$(tail -n 1 "$dir/lists/copyL0.bat")" = "$(printf 'COPY DATA\\HNM\\GENERIC.* D:\\CD2\\DATA\\HNM\r')" ] ||
+    fail "copyL0.bat does not end with the GENERIC films"
+
 # The ring menu around the hero: its opening is the golden ring-root; a command list turns the root,
 # opens "Creator", turns it and goes back with a spell chosen; a command that is no number is refused.
 out=$("$kdev" ring "$dir/level" --png "$dir/ring.png" 2>&1) || fail "kdev ring ended with $?: $out"

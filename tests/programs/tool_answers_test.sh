@@ -56,6 +56,7 @@ done <<ROWS
 1|kdev: $dir/none: not found (tried $dir/none)|ring|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|ripple|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|trg|$dir/none
+1|kdev: $dir/none: not found (tried $dir/none)|disclists|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|play|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|ai|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|fight|$dir/none

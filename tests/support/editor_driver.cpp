@@ -74,9 +74,12 @@ std::string text_of(const char *field, size_t size)
     return length == 0 ? "-" : std::string(field, length);
 }
 
+// Formatted in one piece: g++ 12 at -O3 reports an overlap in its own inlined string concatenation.
 std::string point(const int32_t p[3])
 {
-    return "(" + std::to_string(p[0]) + "," + std::to_string(p[1]) + "," + std::to_string(p[2]) + ")";
+    char text[48];
+    std::snprintf(text, sizeof text, "(%ld,%ld,%ld)", long(p[0]), long(p[1]), long(p[2]));
+    return text;
 }
 
 // One changed record's line: kind, index, name, then its fields.
@@ -332,7 +335,8 @@ std::vector<std::string> EditorChanges(const LevelRecord &before, const LevelRec
         if (std::memcmp(&z, &before.zones[i], sizeof z) != 0) {
             std::string points = "points " + std::to_string(z.point_count);
             for (int p = 0; p < z.point_count && p < 16; p++) {
-                points += " " + point(z.points[p]);
+                points += ' ';
+                points += point(z.points[p]);
             }
             lines.push_back(line("box", i, z.name, sizeof z.name, points + ", in use " + std::to_string(z.flags & 1)));
         }

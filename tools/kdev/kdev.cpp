@@ -91,6 +91,9 @@
 //                                          (Project0 by default): active or not, the conditions and
 //                                          actions by name, elements A, A2 and B, the zone, the event
 //                                          argument, the film and the period
+//   kdev disclists <folder> [--out DIR]   the editor's asset lists listL0..4.txt and copy batches
+//                                          copyL0..4.bat of the installation's project database, written
+//                                          into DIR (the working directory by default), with their lines
 //   kdev menu <OUTDIR>                     the options screen (640x480, 320x200, 400x300) and the system
 //                                          texts over the test card, and the in-game menu's fade-in over
 //                                          the demo level: OUTDIR/options-*.png, menu-text-640x480.png,
@@ -201,6 +204,7 @@
 #include "tools/kdev/kdev_shadow.h"
 #include "tools/kdev/kdev_ring.h"
 #include "tools/kdev/kdev_trg.h"
+#include "tools/kdev/kdev_disclists.h"
 #include "tools/kdev/kdev_dialog.h"
 #include "tools/kdev/kdev_menu.h"
 #include "tools/kdev/kdev_ai.h"
@@ -254,6 +258,7 @@ static int usage()
                  "       kdev ripple <folder> [--steps N] [--seed S] [--keys K,K,...] [--png OUT.png]\n"
                  "       kdev zones <folder> [--project NAME]\n"
                  "       kdev trg <folder> [project]\n"
+                 "       kdev disclists <folder> [--out DIR]\n"
                  "       kdev drd <folder> [--wav N OUT.wav]\n"
                  "       kdev dialog <folder> <entry> <OUTDIR>\n"
                  "       kdev menu <OUTDIR>\n"
@@ -1423,6 +1428,10 @@ int main(int argc, char **argv)
     }
     if (command == "trg" && (argc == 3 || argc == 4)) {
         return KdevTrg(argv[2], argc == 4 ? argv[3] : nullptr);
+    }
+    if (command == "disclists" && argc >= 3) {
+        const int status = KdevDiscLists(argc - 2, argv + 2);
+        return status == 2 ? usage() : status;
     }
     if (command == "anim" && argc == 3) {
         return anim(argv[2]);
