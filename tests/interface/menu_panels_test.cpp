@@ -14,12 +14,17 @@
 #include "interface/menu.h"
 #include "plat/test.h"
 #include "tests/interface/hud_recorder.h"
+#include "tests/interface/menu_recorder.h"
 #include "tests/support/core_state.h"
+#include "tests/support/demo_level.h"
 #include "tests/support/golden.h"
 #include "tests/support/hud_pictures.h"
 #include "tests/support/inventory_writer.h"
+#include "tests/support/key_script.h"
 #include "tests/support/panel_pictures.h"
+#include "tests/support/play_run.h"
 #include "tests/support/screen_target.h"
+#include "tests/support/temp_drives.h"
 #include "world/actor.h"
 #include "world/ctrl.h"
 #include "world/inv.h"
@@ -595,6 +600,74 @@ TEST_F(MenuPanelsTest, DescriptionFadesInAndTheRingShowsNone)
         }
         EXPECT_EQ(MENU_State.fade, 20);
     }
+}
+
+// The whole program on the demo with the hero beside the gem: Ctrl picks it up into hand slot 0, Tab
+// opens the menu inside the spells panel on it, 2 puts it into hand slot 1 as well, Escape closes the
+// menu, and the hero's first spell slot holds it.
+TEST(MenuPanelsInGame, TheGemPickedUpGoesIntoASecondHandSlotFromTheSpellsPanel)
+{
+    kalder_test::ResetCore();
+    ResetPanels();
+    auto drives = std::make_unique<kalder_test::TempDrives>("CD");
+    kalder_test::DemoOptions demo;
+    demo.beside_gem = true;
+    ASSERT_TRUE(kalder_test::WriteDemoInstallation(*drives, demo));
+    kalder_test::PlayOptions options;
+    ASSERT_EQ(kalder_test::ParseKeyScript("5 down Ctrl\n7 up Ctrl\n60 down Tab\n61 up Tab\n", options.keys), "");
+    options.frames = 80;
+    struct Seen {
+        int32_t mode = -1, focus = -1, entry = -2, count = -1;
+        int passes = 0;
+    } seen;
+    menu_recorder::Clear();
+    menu_recorder::OnUpdate() = [&seen](int32_t pass) {
+        seen.passes = pass;
+        if (pass == 2) {
+            seen.mode = MENU_State.mode;
+            seen.focus = MENU_State.focus;
+            seen.entry = MENU_SpellsEntry;
+            seen.count = MENU_SpellsList.count;
+        }
+        if (pass == 30) {
+            test::KeyTap('2');
+        }
+        if (pass == 60) {
+            test::KeyTap(0x1B);
+        }
+    };
+    MENJ_HandSlot hands[3] = {};
+    int32_t quick[3] = {};
+    int32_t first_slot[2] = {};
+    options.after_frame = [&](int frame, const std::string &) {
+        if (frame == options.frames - 1) {
+            std::memcpy(hands, MENJ_Hands, sizeof hands);
+            std::memcpy(quick, INV_Data.quick, sizeof quick);
+            std::memcpy(first_slot, hero().spell_slots[0], sizeof first_slot);
+        }
+    };
+    const kalder_test::PlayResult result = kalder_test::PlayRun(options);
+    menu_recorder::Clear();
+    EXPECT_EQ(result.exit_code, 0);
+    EXPECT_GE(seen.passes, 60);
+    EXPECT_EQ(seen.mode, 0);
+    EXPECT_EQ(seen.focus, 1);
+    EXPECT_EQ(seen.entry, 0);
+    EXPECT_EQ(seen.count, 1);
+    const int32_t id = ICO_IndexOf("feu");
+    ASSERT_GE(id, 0);
+    for (int k = 0; k < 2; k++) {
+        EXPECT_EQ(hands[k].set, ICO_Table[id].set) << k;
+        EXPECT_EQ(hands[k].sprite, ICO_Table[id].sprite) << k;
+        EXPECT_EQ(quick[k], 0) << k;
+    }
+    EXPECT_EQ(hands[2].set, -1);
+    EXPECT_EQ(first_slot[0], 1);
+    EXPECT_EQ(first_slot[1], ICO_Table[id].value);
+    test::KeysReset();
+    ResetPanels();
+    kalder_test::ResetCore();
+    drives.reset();
 }
 
 TEST(MenuPanelsPictures, GoldenPictures)
