@@ -875,6 +875,12 @@ options_scenario() {
 # slot 0; Tab opens the in-game menu inside the spells panel, where 2 puts the gem into hand slot 1
 # too; Tab back to the ring and Right to "ADVENTURE", whose grid holds no object; Escape closes the
 # menu, and the HUD shows the gem in hand slot 1; Alt+X ends it.
+# "red" where a pixel is the demo gem's dark red (the middle of its 32 x 32 icon, 148,24,16 as drawn),
+# else "other".
+gem_red() { # file x y
+    raw_colour "$1" "$2" "$3" | awk '{ print ($1 > 100 && $2 < 48 && $3 < 48) ? "red" : "other" }'
+}
+
 panels_scenario() {
     out=$top/build/demo/panels
     mkdir -p "$out"
@@ -898,7 +904,7 @@ panels_scenario() {
     slot1=48x48+530+430
     picked=$(box_difference "$out/panels-before.png" "$out/panels-game.png" "$slot0")
     check "panels-game: hand slot 0 differs from panels-before ($picked)" yes "$([ "$picked" -gt 0 ] && echo yes || echo no)"
-    check "panels-game: the gem's red in hand slot 0 at (496, 446)" crimson "$(hue "$out/panels-game.png" 496 446)"
+    check "panels-game: the gem's red in hand slot 0 at (496, 436)" red "$(gem_red "$out/panels-game.png" 496 436)"
 
     xdotool key Tab
     sleep 0.7
@@ -913,7 +919,7 @@ panels_scenario() {
     import -window "$window" "$out/panels-assigned.png"
     assigned=$(box_difference "$out/panels-spells.png" "$out/panels-assigned.png" "$slot1")
     check "panels-assigned: hand slot 1 differs from panels-spells ($assigned)" yes "$([ "$assigned" -gt 0 ] && echo yes || echo no)"
-    check "panels-assigned: the gem's red in hand slot 1 at (546, 446)" crimson "$(hue "$out/panels-assigned.png" 546 446)"
+    check "panels-assigned: the gem's red in hand slot 1 at (546, 436)" red "$(gem_red "$out/panels-assigned.png" 546 436)"
 
     xdotool key Tab
     sleep 0.4
@@ -921,18 +927,19 @@ panels_scenario() {
     sleep 0.5
     import -window "$window" "$out/panels-adventure.png"
     check "panels-adventure: the ADVENTURE cell at (146, 117) is lit" gold "$(hue "$out/panels-adventure.png" 146 117)"
-    # No object: every grid cell holds the dark "nothing" ring, grey where its rim passes.
+    # No object: every grid cell holds the dark "nothing" ring, grey where its rim passes (3 in from
+    # the left edge of the icon, halfway down).
     for cell in "290 65" "370 115" "530 215"; do
         x=${cell% *}
         y=${cell#* }
-        check "panels-adventure: a dark ring at entry ($x, $y)" grey "$(hue "$out/panels-adventure.png" $((x + 16)) $((y + 3)))"
+        check "panels-adventure: a dark ring at entry ($x, $y)" grey "$(hue "$out/panels-adventure.png" $((x + 3)) $((y + 16)))"
     done
     xdotool key Escape
     sleep 0.5
     import -window "$window" "$out/panels-hud.png"
     kept=$(box_difference "$out/panels-game.png" "$out/panels-hud.png" "$slot1")
     check "panels-hud: hand slot 1 differs from panels-game ($kept)" yes "$([ "$kept" -gt 0 ] && echo yes || echo no)"
-    check "panels-hud: the gem's red in hand slot 1 at (546, 446)" crimson "$(hue "$out/panels-hud.png" 546 446)"
+    check "panels-hud: the gem's red in hand slot 1 at (546, 436)" red "$(gem_red "$out/panels-hud.png" 546 436)"
 
     xdotool keydown Alt_L keydown x
     sleep 0.2
