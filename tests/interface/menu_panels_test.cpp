@@ -582,23 +582,25 @@ TEST_F(MenuPanelsTest, DescriptionFadesInAndTheRingShowsNone)
     EXPECT_EQ(fades, (std::vector<int32_t>{20, 10, 5, 2, 1, 1}));
 
     // While the ring has the focus the menu draws each panel with its entry set aside: nothing lit,
-    // no description, and the countdown left for the panel's own turn.
+    // no description, and the countdown left for the panel's own turn; the entry comes back after.
     MENU_InitObjectsPanel();
     MENU_State.fade = 20;
-    for (bool objects : {false, true}) {
-        int32_t &entry = objects ? MENU_ObjectsEntry : MENU_SpellsEntry;
-        ASSERT_EQ(entry, 0);
+    MENU_State.focus = 0;
+    for (int32_t mode : {0, 1}) {
+        SCOPED_TRACE(mode);
+        MENU_State.mode = mode;
         hud_recorder::Clear();
-        entry = -1;
-        objects ? MENU_DrawObjectsPanel() : MENU_DrawSpellsPanel();
-        entry = 0;
-        for (const Drawn &d : grid_draws()) {
+        MENU_Draw();
+        const std::vector<Drawn> grid = grid_draws();
+        ASSERT_EQ(grid.size(), 16u);
+        for (const Drawn &d : grid) {
             EXPECT_EQ(d.kind, Kind::Dark);
         }
         for (const Drawn &d : hud_recorder::Drawings()) {
             EXPECT_NE(d.kind, Kind::Colour);
         }
         EXPECT_EQ(MENU_State.fade, 20);
+        EXPECT_EQ(mode == 0 ? MENU_SpellsEntry : MENU_ObjectsEntry, 0);
     }
 }
 
