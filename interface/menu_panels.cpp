@@ -153,12 +153,14 @@ bool shows_nothing(const MENU_PanelEntry &entry)
 }
 
 // The first 16 entries in four columns of four, the current one lit and the others dimmed; the
-// "nothing" icons turn with the panel's frame.
+// "nothing" icons turn with the panel's frame. Places past the count show "nothing" even before the
+// first set-up has filled the list.
 void draw_grid(const MENU_PanelList &list, int32_t current, int32_t anim_frame)
 {
     const MENU_LayoutRecord &l = MENU_Layout;
+    const MENU_PanelEntry nothing = {MENJ_Icons.nothing.set, MENJ_Icons.nothing.sprite, -1, -1};
     for (int32_t e = 0; e < MENU_PANEL_SHOWN; e++) {
-        const MENU_PanelEntry &entry = list.entries[e];
+        const MENU_PanelEntry &entry = e < list.count ? list.entries[e] : nothing;
         const int32_t x = (l.virtual_width / 2 - 30) / l.h_divisor + (e / 4) * (80 / l.h_divisor);
         const int32_t y = (e % 4) * (50 / l.v_divisor) + 65 / l.v_divisor;
         if (e == current) {

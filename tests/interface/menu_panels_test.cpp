@@ -204,18 +204,25 @@ TEST_F(MenuPanelsTest, SetUpBuildsBothListsFromTheInventory)
 
 TEST_F(MenuPanelsTest, EmptyPanelDrawsADarkNothingGrid)
 {
-    MENU_InitSpellsPanel();
-    MENU_DrawSpellsPanel();
-    const std::vector<Drawn> grid = grid_draws();
-    ASSERT_EQ(grid.size(), 16u);
-    for (const Drawn &d : grid) {
-        EXPECT_EQ(d.kind, Kind::Dark);
-        EXPECT_EQ(d.set, MENJ_Icons.nothing.set);
-        EXPECT_EQ(d.sprite, MENJ_Icons.nothing.sprite);
-        EXPECT_EQ(d.frame, 0);
-    }
-    for (const Drawn &d : hud_recorder::Drawings()) {
-        EXPECT_NE(d.kind, Kind::Colour) << "no description without a current entry";
+    // Also before any set-up: the lists are still all zeros, which would name the first spell.
+    for (bool set_up : {false, true}) {
+        SCOPED_TRACE(set_up ? "after the set-up" : "before any set-up");
+        if (set_up) {
+            MENU_InitSpellsPanel();
+        }
+        hud_recorder::Clear();
+        MENU_DrawSpellsPanel();
+        const std::vector<Drawn> grid = grid_draws();
+        ASSERT_EQ(grid.size(), 16u);
+        for (const Drawn &d : grid) {
+            EXPECT_EQ(d.kind, Kind::Dark);
+            EXPECT_EQ(d.set, MENJ_Icons.nothing.set);
+            EXPECT_EQ(d.sprite, MENJ_Icons.nothing.sprite);
+            EXPECT_EQ(d.frame, set_up ? 1 : 0);
+        }
+        for (const Drawn &d : hud_recorder::Drawings()) {
+            EXPECT_NE(d.kind, Kind::Colour) << "no description without a current entry";
+        }
     }
 }
 
