@@ -15,7 +15,7 @@ RELEASE := build/release
 TESTS := build/test
 DEMO := build/demo
 
-.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options demo-editor demo-menu
+.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options demo-editor demo-menu demo-panels
 
 all: release
 
@@ -179,3 +179,9 @@ demo-cd: release
 # silence).
 demo-film: release
 	tools/audio-demo.sh film
+
+# The spells panel under Xvfb: the gem picked up beside the hero's start, Tab into the panel, 2 puts it
+# into hand slot 1, "ADVENTURE" empty, the HUD after; screenshots checked, build/demo/panels/panels-*.png.
+demo-panels: release
+	@tools/install-deps.sh demo
+	tools/xvfb-demo.sh panels

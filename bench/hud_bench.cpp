@@ -4,7 +4,8 @@
 // RGB565). SDL rounds differently, so only speeds are compared. Also the pyramids with their fire per
 // frame, a save's thumbnail through the round window beside SDL's colour-keyed blit of the same
 // picture, the inventory's INV_Add and INV_Has on a full record, and one drawing pass of the in-game
-// menu (its ring, and its system rows with a system text) at 640 x 480 and 320 x 200.
+// menu (its ring, and its system rows with a system text) at 640 x 480 and 320 x 200, and of its spells
+// panel with 16 spells, its hand slots filled and the current spell's description.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -213,6 +214,33 @@ void BM_Inventory(benchmark::State &state, bool add)
     }
 }
 
+// One drawing pass of the spells panel at 640 x 480: 16 spells in the grid (the 14 of the icon table,
+// then the first two again), entry 5 lit with its description, three filled hand slots.
+void BM_SpellsPanel(benchmark::State &state)
+{
+    Demo();
+    kalder_test::ScreenTarget screen(kWidth, kHeight);
+    MENU_ComputeLayout();
+    kalder_test::InventoryWriter writer;
+    for (int i = 0; i < 16; i++) {
+        writer.items.push_back({ICO_Table[i % 14].name});
+    }
+    const std::vector<uint8_t> image = writer.Image();
+    INV_FromImage(&INV_Data, image.data());
+    for (int k = 0; k < 3; k++) {
+        MENJ_Hands[k] = {ICO_Table[k].set, ICO_Table[k].sprite, 0};
+    }
+    MENU_SpellsEntry = 5;
+    MENU_InitSpellsPanel();
+    for (auto _ : state) {
+        MENU_State.fade = 20;
+        MENU_DrawSpellsPanel();
+        benchmark::DoNotOptimize(screen.pixels());
+        benchmark::ClobberMemory();
+    }
+    kalder_test::ClearHudScene();
+}
+
 // One MENU_Draw over the screen, the ring alone (the "MAGIC" cell lit, no panel) or the system rows
 // with "Options" lit and its text at full strength. The control receiver counts as installed (the
 // frame's install only nests), as no message loop runs here.
@@ -274,9 +302,13 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_MenuDraw/rows/320x200", BM_MenuDraw, 320, 200, true);
     benchmark::RegisterBenchmark("BM_Inventory/INV_Add", BM_Inventory, true);
     benchmark::RegisterBenchmark("BM_Inventory/INV_Has", BM_Inventory, false);
+    benchmark::RegisterBenchmark("BM_SpellsPanel/640x480", BM_SpellsPanel);
     SummaryReporter reporter(PickSecondsPerIteration);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nHUD summary (ratio = ours over SDL, above 1 is slower)\n");
+    if (auto panel = reporter.figures.find("BM_SpellsPanel/640x480"); panel != reporter.figures.end()) {
+        std::printf("%-28s %8.2f us a pass (16 spells, a description)\n", "BM_SpellsPanel/640x480", panel->second * 1e6);
+    }
     for (const char *name : {"BM_HudUpdate/640x480", "BM_HudUpdate/320x200"}) {
         auto it = reporter.figures.find(name);
         if (it != reporter.figures.end()) {

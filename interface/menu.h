@@ -131,5 +131,44 @@ void MENU_ObjectsPanelInput();
 void MENU_DrawSpellsPanel();
 void MENU_DrawObjectsPanel();
 
+// A panel's list: the inventory's spells (icon class 1) or objects (class 2) in inventory order, each
+// with its icon, the icon's id in ICO_Table and the item's place among the inventory's names (-1 for
+// an entry that shows the "nothing" icon). The set-up stops at 18 entries; the grid shows 16.
+constexpr int32_t MENU_PANEL_ENTRIES = 32;
+constexpr int32_t MENU_PANEL_FILLED = 18;
+constexpr int32_t MENU_PANEL_SHOWN = 16;
+struct MENU_PanelEntry {
+    int32_t set, sprite, id;
+    int32_t index;
+};
+struct MENU_PanelList {
+    MENU_PanelEntry entries[MENU_PANEL_ENTRIES];
+    int32_t count;
+};
+extern MENU_PanelList MENU_SpellsList;
+extern MENU_PanelList MENU_ObjectsList;
+
+// The spells panel: the hand slot a spell last went into (-1 none) and its flash counter 0..9, and the
+// "nothing" ring's frame 0..15.
+struct MENU_SpellsPanelState {
+    int32_t last_slot;
+    int32_t flash;
+    int32_t anim_frame;
+};
+extern MENU_SpellsPanelState MENU_Spells;
+// The objects panel: the icon of the object in hand (-1, -1 none), its blink counter 0..9, and the
+// "nothing" ring's frame 0..15.
+struct MENU_ObjectsPanelState {
+    int32_t held_set, held_sprite;
+    int32_t blink;
+    int32_t anim_frame;
+};
+extern MENU_ObjectsPanelState MENU_Objects;
+
+// The panels' description of icon id: its icon and its three lines, faded in by MENU_State's
+// countdown, which it halves; nothing for an id below 0. One routine under the two panels' names.
+void MENU_SpellDescription(int32_t id);
+void MENU_ObjDescription(int32_t id);
+
 // From the scene start of a project whose save mode is 1: the inventory keeps its spells only.
 void MENU_KeepSpellsOnly();

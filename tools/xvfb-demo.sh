@@ -26,6 +26,7 @@ program=${1:-kalder}
 #   tools/xvfb-demo.sh options      the title's options screen and the in-game menu (`make demo-options`)
 #   tools/xvfb-demo.sh editor       the level editor in kshow's window, by real keys and mouse (`make demo-editor`)
 #   tools/xvfb-demo.sh menu         the in-game menu's ring, system rows, options and Quit (`make demo-menu`)
+#   tools/xvfb-demo.sh panels       a spell picked up, then put into a hand slot from the spells panel (`make demo-panels`)
 # Each prints one line per check and exits non-zero when any check failed.
 
 fails=0
@@ -1015,13 +1016,92 @@ menu_scenario() {
     [ "$fails" -eq 0 ]
 }
 
+# kalder on a demo installation whose hero starts beside the "feu" gem: Ctrl picks it up into hand
+# slot 0; Tab opens the in-game menu inside the spells panel, where 2 puts the gem into hand slot 1
+# too; Tab back to the ring and Right to "ADVENTURE", whose grid holds no object; Escape closes the
+# menu, and the HUD shows the gem in hand slot 1; Alt+X ends it.
+# "red" where a pixel is the demo gem's dark red (the middle of its 32 x 32 icon, 148,24,16 as drawn),
+# else "other".
+gem_red() { # file x y
+    raw_colour "$1" "$2" "$3" | awk '{ print ($1 > 100 && $2 < 48 && $3 < 48) ? "red" : "other" }'
+}
+
+panels_scenario() {
+    out=$top/build/demo/panels
+    mkdir -p "$out"
+    "$top/build/release/tools/mkdemo/mkdemo" --beside-gem "$out" >/dev/null || return 1
+
+    start_game kalder panels-kalder.out || return 1
+    wait_intro window 0 1 1
+    xdotool key space
+    sleep 0.7
+    xdotool key Return
+    sleep 1
+    wait_level panels-before
+    check "panels-before: the level is on screen" 0 "$?"
+    xdotool keydown Control_L
+    sleep 0.1
+    xdotool keyup Control_L
+    # The pick-up, then its information on the HUD, end within 4 s.
+    sleep 4
+    import -window "$window" "$out/panels-game.png"
+    slot0=48x48+480+430
+    slot1=48x48+530+430
+    picked=$(box_difference "$out/panels-before.png" "$out/panels-game.png" "$slot0")
+    check "panels-game: hand slot 0 differs from panels-before ($picked)" yes "$([ "$picked" -gt 0 ] && echo yes || echo no)"
+    check "panels-game: the gem's red in hand slot 0 at (496, 436)" red "$(gem_red "$out/panels-game.png" 496 436)"
+
+    xdotool key Tab
+    sleep 0.7
+    import -window "$window" "$out/panels-spells.png"
+    check "panels-spells: the MAGIC cell at (82, 117) is lit" gold "$(hue "$out/panels-spells.png" 82 117)"
+    described=$(convert "$out/panels-spells.png" -crop 318x65+302+365 +repage -format "%[fx:int(255*maxima)]" info:)
+    check "panels-spells: the description box (302..620, 365..430) is not all black" yes \
+        "$([ "$described" -gt 16 ] && echo yes || echo no)"
+
+    xdotool key 2
+    sleep 0.5
+    import -window "$window" "$out/panels-assigned.png"
+    assigned=$(box_difference "$out/panels-spells.png" "$out/panels-assigned.png" "$slot1")
+    check "panels-assigned: hand slot 1 differs from panels-spells ($assigned)" yes "$([ "$assigned" -gt 0 ] && echo yes || echo no)"
+    check "panels-assigned: the gem's red in hand slot 1 at (546, 436)" red "$(gem_red "$out/panels-assigned.png" 546 436)"
+
+    xdotool key Tab
+    sleep 0.4
+    xdotool key Right
+    sleep 0.5
+    import -window "$window" "$out/panels-adventure.png"
+    check "panels-adventure: the ADVENTURE cell at (146, 117) is lit" gold "$(hue "$out/panels-adventure.png" 146 117)"
+    # No object: every grid cell holds the dark "nothing" ring, grey where its rim passes (3 in from
+    # the left edge of the icon, halfway down).
+    for cell in "290 65" "370 115" "530 215"; do
+        x=${cell% *}
+        y=${cell#* }
+        check "panels-adventure: a dark ring at entry ($x, $y)" grey "$(hue "$out/panels-adventure.png" $((x + 3)) $((y + 16)))"
+    done
+    xdotool key Escape
+    sleep 0.5
+    import -window "$window" "$out/panels-hud.png"
+    kept=$(box_difference "$out/panels-game.png" "$out/panels-hud.png" "$slot1")
+    check "panels-hud: hand slot 1 differs from panels-game ($kept)" yes "$([ "$kept" -gt 0 ] && echo yes || echo no)"
+    check "panels-hud: the gem's red in hand slot 1 at (546, 436)" red "$(gem_red "$out/panels-hud.png" 546 436)"
+
+    xdotool keydown Alt_L keydown x
+    sleep 0.2
+    xdotool keyup x keyup Alt_L
+    wait_end "$pid"
+    check "kalder ends with status 0 on Alt+X" 0 "$status"
+    echo "pictures in $out: panels-*.png"
+    [ "$fails" -eq 0 ]
+}
+
 # These scenarios start their own X server: the script runs again inside one.
 case "$program" in
 lost-display)
     lost_display_scenario
     exit
     ;;
-menu | options | saves | replay | moves | title | film-picture | prof | frame | display | ripple | editor)
+menu | options | saves | replay | moves | title | film-picture | prof | frame | display | ripple | editor | panels)
     if [ -z "${KALDER_IN_XVFB:-}" ]; then
         KALDER_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
     fi

@@ -939,6 +939,11 @@ KalderDatWriter DemoDatabase(const DemoOptions &options)
     if (options.quick_end) {
         db.records[0] = LevelRecordBuilder(db.records[0]).Exit(0, "EXIT1", "Project2", 0x01, {0, 0, 0}, {0, 0, 0}).Bytes();
     }
+    if (options.beside_gem) {
+        db.records[0] = LevelRecordBuilder(db.records[0])
+                            .I32s(level::kStartPosition, {demo::kGemStart[0], demo::kHeroStart[1], demo::kGemStart[2] + 100})
+                            .Bytes();
+    }
     return db;
 }
 

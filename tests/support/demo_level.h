@@ -146,6 +146,9 @@ struct DemoOptions {
     // Project0 has the lantern (element 9), a light carrier by the creature's spawn point. Off in the
     // runs whose pictures were taken without its light.
     bool lantern = false;
+    // Project0 starts the hero beside the "feu" gem (its x, its z + 100), so that a tap of Ctrl right
+    // after the start picks it up.
+    bool beside_gem = false;
 };
 
 // The menu picture the ripple distorts (data\tga\menu.tga): 640 x 480 RGB555 pixels, top row first, a sky

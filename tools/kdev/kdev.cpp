@@ -100,7 +100,9 @@
 //                                          menu-fade-in-1-640x480.png; and the display modes' list,
 //                                          OUTDIR/resolutions-640x480.png; the menu's ring, system
 //                                          rows, load list and options: OUTDIR/menu-ring-*.png,
-//                                          menu-system-*.png, menu-continue-320x200.png
+//                                          menu-system-*.png, menu-continue-320x200.png; the spells and
+//                                          objects panels from the demo save's items,
+//                                          OUTDIR/menu-spells-*.png and menu-objects-640x480.png
 //   kdev fight <folder> [--ticks N] [--png OUTDIR]
 //                                          plays the program headless as kdev play does, N frames after
 //                                          Project0's load (120 by default), the creature pursuing the

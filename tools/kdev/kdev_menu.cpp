@@ -1,4 +1,4 @@
-// kdev menu: the options screen's and the in-game menu's pictures, as the goldens show them.
+// kdev menu: the options screen's, the in-game menu's and its panels' pictures, as the goldens show them.
 #include "tools/kdev/kdev_menu.h"
 
 #include <cstdio>
@@ -7,7 +7,9 @@
 #include <vector>
 
 #include "tests/support/demo_level.h"
+#include "tests/support/hud_pictures.h"
 #include "tests/support/menu_pictures.h"
+#include "tests/support/panel_pictures.h"
 #include "tests/support/png16.h"
 #include "tests/support/temp_drives.h"
 
@@ -49,6 +51,16 @@ int KdevMenu(const char *outdir)
         const kalder_test::Picture16 text = kalder_test::SystemTextPicture();
         if (!write(outdir, "menu-text-640x480", text.pixels.data(), 640, 480)) {
             return 1;
+        }
+    }
+    // The spells and objects panels, over the icons of the demo's pack.
+    {
+        const kalder_test::DemoHud hud;
+        for (const kalder_test::PanelGolden &p : kalder_test::PanelGoldens()) {
+            const kalder_test::Picture16 picture = kalder_test::PanelPicture(p.scene, p.width, p.height);
+            if (!write(outdir, p.name.c_str(), picture.pixels.data(), p.width, p.height)) {
+                return 1;
+            }
         }
     }
     // The fade-in over the demo level, from a demo installation of its own.

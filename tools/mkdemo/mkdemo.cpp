@@ -18,6 +18,8 @@
 // after "NEW GAME". With --sage, Project0 also has the sage (element 10), a talking ally of the hero:
 // `make run` writes it so; the tests' runs leave it out, as their traces were taken without it. With
 // --lantern, Project0 also has the lantern (element 9), whose flickering light the creature stands in.
+// With --beside-gem, the hero starts Project0 beside the "feu" gem: a tap of Ctrl picks it up, and Tab
+// then shows it in the spells panel.
 #include <cstdio>
 #include <cstring>
 
@@ -34,12 +36,14 @@ int main(int argc, char **argv)
             options.sage = true;
         } else if (std::strcmp(argv[i], "--lantern") == 0) {
             options.lantern = true;
+        } else if (std::strcmp(argv[i], "--beside-gem") == 0) {
+            options.beside_gem = true;
         } else {
             break;
         }
     }
     if (argc < 2 || i != argc - 1 || argv[i][0] == '-') {
-        std::fprintf(stderr, "usage: mkdemo [--quick-end] [--sage] [--lantern] <folder>\n");
+        std::fprintf(stderr, "usage: mkdemo [--quick-end] [--sage] [--lantern] [--beside-gem] <folder>\n");
         return 2;
     }
     const char *folder = argv[argc - 1];
