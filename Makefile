@@ -34,14 +34,14 @@ release-werror: deps
 	cmake --build $(RELEASE) -j $(JOBS)
 
 $(DEMO): release
-	$(RELEASE)/tools/mkdemo/mkdemo --sage $(DEMO)
+	$(RELEASE)/tools/mkdemo/mkdemo --sage --lantern $(DEMO)
 
 run: release
-	$(RELEASE)/tools/mkdemo/mkdemo --sage $(DEMO)
+	$(RELEASE)/tools/mkdemo/mkdemo --sage --lantern $(DEMO)
 	cd $(DEMO) && ../release/programs/kalder
 
 rundx: release
-	$(RELEASE)/tools/mkdemo/mkdemo --sage $(DEMO)
+	$(RELEASE)/tools/mkdemo/mkdemo --sage --lantern $(DEMO)
 	cd $(DEMO) && ../release/programs/kalderdx
 
 # The sanitizer build and every test, the release build under -Werror, then each fuzzer for a few

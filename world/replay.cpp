@@ -28,6 +28,9 @@ int32_t REPLAY_TableFull;
 
 namespace {
 
+// The time of the frames too short to consume a record of their own, added up during a playback.
+double Short_Frames_Time;
+
 // The bytes of the file being written or read.
 uint8_t file_bytes[REPLAY_FILE_MAX];
 
@@ -183,6 +186,7 @@ void REPLAY_StartPlayback()
     REPLAY_State = 1;
     REPLAY_Active = 1;
     REPLAY_Repeat = REPLAY_Table[0].repeat;
+    Short_Frames_Time = 0.0;
     std::memcpy(ACTOR_Slots[ACTOR_HERO].position, REPLAY_Table[0].position, sizeof REPLAY_Table[0].position);
     restart_project();
 }
@@ -217,7 +221,18 @@ void REPLAY_PlayFrame()
         }
         REPLAY_LastApplied = REPLAY_Index;
     }
-    REPLAY_ConsumeTime(REPLAY_Round(GAME_TimeFactor));
+    int32_t frames = REPLAY_Round(GAME_TimeFactor);
+    if (frames == 0) {
+        // A frame under half a recorded one (over 60 frames a second) rounds to none: taken alone,
+        // such frames would hold the playback on its record for ever. Their time adds up instead, and
+        // each whole recorded frame it makes is consumed.
+        Short_Frames_Time += GAME_TimeFactor;
+        if (Short_Frames_Time >= 1.0) {
+            Short_Frames_Time -= 1.0;
+            frames = 1;
+        }
+    }
+    REPLAY_ConsumeTime(frames);
 }
 
 void REPLAY_ConsumeTime(int32_t frames)

@@ -185,13 +185,16 @@ void TEX_Prepare()
             s.fade_step[i] = float((double(s.fade_target[i]) - double(s.tint_float[i])) / double(s.fade_frames));
         }
     }
-    if (FLICK_LightsPresent != 0) {
-        s.smoothed[0] = s.smoothed[1] = s.smoothed[2] = 0;
-    }
     s.shade_phase = 0;
     // The carriers' lights are made before the tables are built: a face they light picks its table by
     // their level, and a table built only later would be drawn as whatever the texture held until then.
     TEX_FindLightActors();
+    // With a light, every lit face picks its table by light level, and all of them would be built from
+    // the fade's 128 that the load left: the first frames would come out washed white. The test comes
+    // after the lights are made, which is when the level has them.
+    if (FLICK_LightsPresent != 0) {
+        s.smoothed[0] = s.smoothed[1] = s.smoothed[2] = 0;
+    }
     for (TEX_Slot &slot : TEX_Slots) {
         if (slot.flags & TEX_SHADED) {
             TEX_BuildShadeTables(&slot, s.smoothed[0], s.smoothed[1], s.smoothed[2]);

@@ -49,9 +49,11 @@ constexpr int VK_RIGHT = 0x27;
 
 // A run that ends inside the title leaves its receivers installed and its film open, as the game
 // does; the next test of the process must start without them. The film's streaming buffer went with
-// the shutdown: the film is forgotten, not closed.
+// the shutdown: the film is forgotten, not closed. The ring's current item goes back to NEW GAME, where
+// a program starts it: a whole-program run after this test would otherwise begin on QUIT.
 void forget_title_leftovers()
 {
+    TITLE_Item = 0;
     if (DPR_Main == nullptr) {
         HNM_Kind = 0;
     }
@@ -106,8 +108,6 @@ struct TitleTest : ::testing::Test {
         forget_title_leftovers();
         test::SetExitHook(test::ThrowOnExit);
         hud_recorder::Clear();
-        // The title keeps its current item from one run to the next, as within a process.
-        TITLE_Item = 0;
         drives = std::make_unique<kalder_test::TempDrives>("CD");
         ASSERT_TRUE(kalder_test::WriteDemoInstallation(*drives));
     }

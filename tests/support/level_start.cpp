@@ -1,6 +1,8 @@
 // The programs' start-up as far as a level load needs it (see level_start.h).
 #include "tests/support/level_start.h"
 
+#include <cstring>
+
 #include "core/dpr.h"
 #include "core/dsk.h"
 #include "core/mem.h"
@@ -11,12 +13,16 @@
 #include "engine3d/maths.h"
 #include "engine3d/object.h"
 #include "interface/menj.h"
+#include "world/actor.h"
 #include "world/dan.h"
 #include "world/dsn.h"
 #include "world/game.h"
 #include "world/prj.h"
 #include "world/prj_load.h"
 #include "world/cam.h"
+#include "world/inv.h"
+#include "world/visited.h"
+#include "world/wpn.h"
 
 namespace kalder_test {
 
@@ -32,8 +38,24 @@ void StartStreams()
     DAN_Init();
 }
 
+void NewGameState()
+{
+    for (ActorRecord &slot : ACTOR_Slots) {
+        std::memset(static_cast<void *>(&slot), 0, sizeof slot);
+    }
+    for (ActorRecord &projectile : ACTOR_Projectiles) {
+        std::memset(static_cast<void *>(&projectile), 0, sizeof projectile);
+    }
+    ACTOR_ActiveCount1 = ACTOR_ActiveCount2 = 0;
+    PRJ_ClearVisited();
+    PRJ_SkipNextVisited = 0;
+    INV_Reset();
+    WPN_BowWasDrawn = WPN_SwordWasDrawn = 0;
+}
+
 void StartLevelCore()
 {
+    NewGameState();
     DSK_Locate();
     PRJ_LoadDatabase();
     GAME_Init3DEngine();

@@ -10,7 +10,11 @@ namespace kalder_test {
 // The memory arena and streaming buffer of the start-up (when not made yet), the scene stream bound
 // to the buffer and the container cleared.
 void StartStreams();
-// A missing disc or database stops as the game does (through the exit hook in force).
+// The game's progress as a new game has it: no slot in use, no level remembered, an empty inventory
+// and no weapon drawn from a level left. A fresh process starts so; a level test run after another in
+// the same process would otherwise load its level with what the earlier one played.
+void NewGameState();
+// NewGameState, then the start-up. A missing disc or database stops as the game does (through the exit hook in force).
 void StartLevelCore();
 // StartLevelCore, the camera made as start-up makes it, and the pending project (Project0) loaded with
 // its scene stream run `frames` frames, as the level pictures show it. StopLevelCore and CAM_Exit end it.

@@ -12,8 +12,10 @@
 #include "core/sys.h"
 #include "engine3d/proctex.h"
 #include "films/hnm.h"
+#include "interface/title.h"
 #include "interface/txt.h"
 #include "plat/test.h"
+#include "tests/support/level_start.h"
 #include "world/actor.h"
 #include "world/prj.h"
 
@@ -90,6 +92,11 @@ PlayResult PlayRun(const PlayOptions &options)
         watch.ended = GAME_EndRequest;
     };
 
+    // The run starts as a program just started, whatever a test before it in the process left: no slot
+    // in use (a new game keeps the hero's gauges from the game before), and the title's ring on NEW GAME,
+    // where the title keys of a run count from.
+    NewGameState();
+    TITLE_Item = 0;
     // The window program's display: every frame is presented through the window back-end.
     DSP_BackEnd = 1;
     test::SetExitHook(test::ThrowOnExit);

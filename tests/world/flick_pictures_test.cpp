@@ -85,6 +85,17 @@ TEST_F(FlickPictureTest, TheLanternLightsTheCreatureAtItsSpawnPoint)
     EXPECT_TRUE(Matches("flick-lantern-640x480"));
 }
 
+// The load's shade tables start from the fade's white (128 each) on a level whose fades brighten: with
+// the lantern lit they must start from no tint, or the first frames after the load are washed white.
+TEST_F(FlickPictureTest, TheFirstFramesAfterTheLoadAreNotWashedWhite)
+{
+    SYS_SRand(1);
+    Start(3);
+    ASSERT_EQ(FLICK_LightsPresent, 1);
+    kalder_test::LookAtLantern();
+    EXPECT_TRUE(Matches("flick-lantern-after-load-640x480"));
+}
+
 TEST_F(FlickPictureTest, TheHerosLightFlickersOnTheFloor)
 {
     AllCarryLights();

@@ -605,6 +605,9 @@ TEST_F(Effects, GroundElementsRoamTheirBoxFollowTheirLeadersAndSwarmTheHero)
     for (int32_t i = 0; i < 6; i++) {
         points.insert(points.end(), {-1500 + 240 * i, 150, 1800 + 80 * i});
     }
+    // The elements' places and walks are the generator's: drawn from its start-up state, whatever ran
+    // before in the process.
+    SYS_SRand(1);
     Load(LevelRecordBuilder(kalder_test::TriggerLevelRecord())
              .Zone(7, "BEETLES", 3, points)
              .ZoneBox(7, {-1800, 200, 1600}, {-200, 260, 2600})

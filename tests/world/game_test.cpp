@@ -550,8 +550,7 @@ TEST_F(CoupledTest, TheCoupledObjectIsSteeredUntilItsTimeRunsOut)
 {
     ASSERT_EQ(GAME_Init3DEngine(), 1);
     ActorRecord *hero = Hero();
-    alignas(8) static uint8_t inventory[952];
-    hero->inventory = reinterpret_cast<INV_Record *>(inventory);
+    INV_Init(hero);
     hero->node = 0;
     hero->position[0] = 10.5;
     hero->position[1] = -20.5;

@@ -337,6 +337,30 @@ TEST_F(ReplayTest, PlaybackFeedsTheControlsAndPullsTheHero)
     }
 }
 
+// At over 60 frames a second a frame rounds to no recorded frame: the short frames' time adds up, so
+// that the playback moves on at the recording's pace and ends.
+TEST_F(ReplayTest, FastFramesAddUpTheirTimeAndThePlaybackEnds)
+{
+    ReplayFileBuilder file;
+    for (int32_t k = 0; k < 5; k++) {
+        file.Record(Controls(CTRL_BT1, 1 << k).words, kNoAngles, 0, 0, 0.0, 0.0, 0.0, 0);
+    }
+    Put(file.Bytes());
+    ASSERT_EQ(REPLAY_Read(), 1);
+    GAME_TimeFactor = 0.25;
+    std::vector<int32_t> index;
+    int32_t frames = 0;
+    while (REPLAY_State == 1 && frames < 100) {
+        REPLAY_PlayFrame();
+        frames++;
+        if (frames <= 8) {
+            index.push_back(REPLAY_Index);
+        }
+    }
+    EXPECT_EQ(index, (std::vector<int32_t>{0, 0, 0, 1, 1, 1, 1, 2}));
+    EXPECT_EQ(frames, 21) << "four frames a record, the stop on the frame after the last";
+}
+
 TEST_F(ReplayTest, ASlowFrameConsumesSeveralRecords)
 {
     EXPECT_EQ(REPLAY_Round(2.4), 2);
