@@ -44,27 +44,40 @@ void play()
 
 } // namespace
 
+// The arena and the sound module are made once a process, as the game makes them once: making them
+// again for every input (fresh pages for 1.5 MB of arena and 1.3 MB of sound buffers) cost more than
+// most films' playing.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
+{
+    kalder_test::TempDrives &d = drives();
+    test::Reset();
+    test::MapDrive('D', d.Host('D'));
+    test::SetExitHook(test::ThrowOnExit);
+    test::SetSoundDevice(true);
+    MEM_Arena = MEM_CreateStack(0x172000);
+    SND_Init(8);
+    return 0;
+}
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size == 0) {
         return 0;
     }
     kalder_test::TempDrives &d = drives();
-    test::Reset();
-    test::MapDrive('D', d.Host('D'));
     test::ResetCurrentDirectories();
-    test::SetExitHook(test::ThrowOnExit);
     d.Write('D', "DATA/HNM/FUZZ.HNM", std::vector<uint8_t>(data + 1, data + size));
     const ScreenSize screen = kSizes[(data[0] >> 1) % 6];
     SCR_Width = screen.width;
     SCR_Height = screen.height;
-    MEM_Arena = MEM_CreateStack(0x172000);
+    MEM_ResetStack(MEM_Arena);
     DPR_Main = DPR_Create(0x57800, 0x57800, 0x8000);
     MGM_ControlQueue = QUE_Create(50);
     CLK_Start(200, 15);
-    if (data[0] & 1) {
-        test::SetSoundDevice(true);
-        SND_Init(8);
+    // Without sound the module is as a start that found no device leaves it.
+    const uint8_t sound_on = SND_On;
+    if ((data[0] & 1) == 0) {
+        SND_On = 0;
     }
     try {
         play();
@@ -76,15 +89,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (test::OpenFileCount() != 0) {
         std::abort();
     }
-    SND_Shutdown();
+    SND_On = sound_on;
+    SND_StopAll();
+    SND_StreamStop();
     QUE_Destroy(MGM_ControlQueue);
     MGM_ControlQueue = nullptr;
     DPR_Destroy(DPR_Main);
     DPR_Main = nullptr;
-    MEM_DestroyStack(MEM_Arena);
-    MEM_Arena = nullptr;
     HNM_State = HNM_PlayerState{};
     test::CloseAllFiles();
-    test::Reset();
+    test::ClearRecords();
     return 0;
 }

@@ -34,7 +34,9 @@ void exercise(const uint8_t *data, size_t size)
 
 } // namespace
 
-extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+// The sound module is opened once a process, as the game opens it once: making its buffers again for
+// every input cost more than reading the bank. Each input stops what the last one left playing.
+extern "C" int LLVMFuzzerInitialize(int *, char ***)
 {
     kalder_test::TempDrives &d = drives();
     test::Reset();
@@ -42,17 +44,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     test::ResetCurrentDirectories();
     test::SetExitHook(test::ThrowOnExit);
     test::SetSoundDevice(true);
-    d.Write('D', "DATA/SOUND/FSB.DAT", std::vector<uint8_t>(data, data + size));
     SND_Init(8);
+    return 0;
+}
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    kalder_test::TempDrives &d = drives();
+    test::ResetCurrentDirectories();
+    d.Write('D', "DATA/SOUND/FSB.DAT", std::vector<uint8_t>(data, data + size));
     try {
         FSB_Load("data\\sound\\fsb.dat");
         exercise(data, size);
     } catch (const test::ExitCalled &) {
         // The game's own answer to a damaged bank: the fatal box.
     }
+    SND_StopAll();
+    SND_Stop8Bit();
     FSB_Free();
-    SND_Shutdown();
     test::CloseAllFiles();
-    test::Reset();
+    // What the input left recorded is freed with it: an input that leaves memory behind makes the
+    // fuzzer search the whole heap for leaks after it.
+    test::ClearRecords();
     return 0;
 }

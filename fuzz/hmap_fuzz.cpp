@@ -3,6 +3,7 @@
 // one row of each depth-tested span type on a line as wide as the image.
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include "engine3d/hmap.h"
@@ -43,18 +44,21 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const uint32_t length = uint32_t(size);
+    // Expanded images up to 1 MB (a 512 x 512 map of words and more): a bigger one is walked by the same
+    // code, and zeroing megabytes of fresh pages for every input would cost more than the reading.
     const uint32_t image_size = Hmap_Image_Size(data, length);
-    if (image_size == 0 || image_size > (8u << 20)) {
+    if (image_size == 0 || image_size > (1u << 20)) {
         return 0;
     }
-    std::vector<uint8_t> image(image_size);
-    if (Hmap_Convert(image.data(), data, length) == 0) {
+    // Not zeroed here: the expansion clears what it does not write.
+    std::unique_ptr<uint8_t[]> image(new uint8_t[image_size]);
+    if (Hmap_Convert(image.get(), data, length) == 0) {
         __builtin_trap();
     }
-    HMAP_SetCurrent(image.data());
+    HMAP_SetCurrent(image.get());
     int32_t width, height;
-    std::memcpy(&width, image.data() + HMAP_WIDTH, 4);
-    std::memcpy(&height, image.data() + HMAP_HEIGHT, 4);
+    std::memcpy(&width, image.get() + HMAP_WIDTH, 4);
+    std::memcpy(&height, image.get() + HMAP_HEIGHT, 4);
     int32_t point[3];
     const int32_t probes[][2] = {{0, 0}, {width - 1, height - 1}, {width / 2, height / 2}, {width, 0}, {-1, height}};
     for (const auto &p : probes) {

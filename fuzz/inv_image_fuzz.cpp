@@ -44,12 +44,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     INV_Has(hero, "feu");
     INV_Has(hero, INV_Data.names[0]);
     INV_Add(hero, "feu");
-    {
-        kalder_test::ScreenTarget screen(640, 480);
-        MENJ_Update(1);
-        if (!screen.GuardIntact()) {
-            __builtin_trap();
-        }
+    // One screen for the process: filling a fresh 640 x 480 target for every input cost ten times
+    // the frame. What the frames leave on it does not matter; its guard behind the last row does.
+    static kalder_test::ScreenTarget *screen = new kalder_test::ScreenTarget(640, 480);
+    MENJ_Update(1);
+    if (!screen->GuardIntact()) {
+        __builtin_trap();
     }
     uint8_t back[INV_IMAGE_BYTES];
     INV_ToImage(INV_Data, back);

@@ -24,6 +24,16 @@ std::unique_ptr<uint8_t[]> Copy(const uint8_t *data, size_t size)
     return out;
 }
 
+// A reference frame: zero, or a pattern.
+std::unique_ptr<uint8_t[]> new_frame(bool patterned)
+{
+    std::unique_ptr<uint8_t[]> frame(new uint8_t[size_t(IV_FRAME_BYTES)]);
+    for (int64_t i = 0; i < IV_FRAME_BYTES; i++) {
+        frame[size_t(i)] = patterned ? uint8_t(i * 7 + i / 640) : 0;
+    }
+    return frame;
+}
+
 } // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
@@ -50,23 +60,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     auto palette = Copy(data + 2, palette_length);
     HNM_SetIVPalette(palette.get(), uint32_t(palette_length));
 
-    std::unique_ptr<uint8_t[]> reference(new uint8_t[size_t(IV_FRAME_BYTES)]);
-    for (int64_t i = 0; i < IV_FRAME_BYTES; i++) {
-        reference[size_t(i)] = (choice & 1) ? uint8_t(i * 7 + i / 640) : 0;
-    }
-    std::unique_ptr<uint8_t[]> first(new uint8_t[size_t(IV_FRAME_BYTES)]);
-    std::unique_ptr<uint8_t[]> second(new uint8_t[size_t(IV_FRAME_BYTES)]);
+    // Frames and screens are made once a process, each still a heap block of exactly its size: fresh
+    // ones for every input cost more in page faults than the decoding.
+    static const std::unique_ptr<uint8_t[]> references[2] = {new_frame(false), new_frame(true)};
+    static const std::unique_ptr<uint8_t[]> first(new uint8_t[size_t(IV_FRAME_BYTES)]);
+    static const std::unique_ptr<uint8_t[]> second(new uint8_t[size_t(IV_FRAME_BYTES)]);
+    const uint8_t *reference = references[choice & 1].get();
     std::memset(first.get(), 0x11, size_t(IV_FRAME_BYTES));
     std::memset(second.get(), 0x11, size_t(IV_FRAME_BYTES));
     auto payload = Copy(picture_bytes, picture_length);
-    const HNM_IVDecodeInfo a = HNM_DecodeIVPicture(payload.get(), uint32_t(picture_length), reference.get(), first.get());
-    const HNM_IVDecodeInfo b = HNM_DecodeIVPicture(payload.get(), uint32_t(picture_length), reference.get(), second.get());
+    const HNM_IVDecodeInfo a = HNM_DecodeIVPicture(payload.get(), uint32_t(picture_length), reference, first.get());
+    const HNM_IVDecodeInfo b = HNM_DecodeIVPicture(payload.get(), uint32_t(picture_length), reference, second.get());
     if (a.whole != b.whole || a.bands != b.bands || a.stop_byte != b.stop_byte ||
         std::memcmp(first.get(), second.get(), size_t(IV_FRAME_BYTES)) != 0) {
         std::abort();
     }
     const auto s = sizes[(choice >> 2) & 7];
-    std::unique_ptr<uint16_t[]> screen(new uint16_t[size_t(s.width) * s.height]);
+    static std::unique_ptr<uint16_t[]> screens[8];
+    std::unique_ptr<uint16_t[]> &screen = screens[(choice >> 2) & 7];
+    if (screen == nullptr) {
+        screen.reset(new uint16_t[size_t(s.width) * s.height]);
+    }
     HNM_BlitIVFrame(first.get(), screen.get(), HNM_PairTable, HNM_IVLayout(s.width, s.height));
     HNM_FreeIVBuffers();
     return 0;

@@ -8,6 +8,20 @@
 
 #include "films/ix.h"
 
+namespace {
+
+// A reference picture: zero, or a pattern.
+std::unique_ptr<uint16_t[]> new_picture(bool patterned)
+{
+    std::unique_ptr<uint16_t[]> picture(new uint16_t[IX_PIXELS]);
+    for (int32_t i = 0; i < IX_PIXELS; i++) {
+        picture[size_t(i)] = patterned ? uint16_t(i * 40503u >> 3) : 0;
+    }
+    return picture;
+}
+
+} // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 {
     if (size < 1) {
@@ -21,16 +35,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const uint32_t length = uint32_t(size - 1);
     std::unique_ptr<uint8_t[]> payload(new uint8_t[length]);
     std::memcpy(payload.get(), data + 1, length);
-    std::unique_ptr<uint16_t[]> reference(new uint16_t[IX_PIXELS]);
-    for (int32_t i = 0; i < IX_PIXELS; i++) {
-        reference[size_t(i)] = (data[0] & 2) ? uint16_t(i * 40503u >> 3) : 0;
-    }
-    std::unique_ptr<uint16_t[]> first(new uint16_t[IX_PIXELS]);
-    std::unique_ptr<uint16_t[]> second(new uint16_t[IX_PIXELS]);
+    // The pictures are heap blocks of exactly one frame, made once a process: fresh ones for every
+    // input cost more in page faults than the decoding.
+    static const std::unique_ptr<uint16_t[]> references[2] = {new_picture(false), new_picture(true)};
+    static const std::unique_ptr<uint16_t[]> first(new uint16_t[IX_PIXELS]);
+    static const std::unique_ptr<uint16_t[]> second(new uint16_t[IX_PIXELS]);
+    const uint16_t *reference = references[(data[0] >> 1) & 1].get();
     std::memset(first.get(), 0x11, size_t(IX_PIXELS) * 2);
     std::memset(second.get(), 0x11, size_t(IX_PIXELS) * 2);
-    HNM_DecodeIXFrame(payload.get(), length, reference.get(), first.get(), nullptr);
-    HNM_DecodeIXFrame(payload.get(), length, reference.get(), second.get(), nullptr);
+    HNM_DecodeIXFrame(payload.get(), length, reference, first.get(), nullptr);
+    HNM_DecodeIXFrame(payload.get(), length, reference, second.get(), nullptr);
     if (std::memcmp(first.get(), second.get(), size_t(IX_PIXELS) * 2) != 0) {
         std::abort();
     }

@@ -9,6 +9,8 @@
 #include <vector>
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size);
+// A harness that sets up once a process defines it; libFuzzer calls it before the first input.
+extern "C" __attribute__((weak)) int LLVMFuzzerInitialize(int *argc, char ***argv);
 
 // A harness's own mutator may call libFuzzer's; a replay never mutates, so this one is never called.
 extern "C" size_t LLVMFuzzerMutate(uint8_t *, size_t size, size_t) { return size; }
@@ -16,6 +18,9 @@ extern "C" size_t LLVMFuzzerMutate(uint8_t *, size_t size, size_t) { return size
 int main(int argc, char **argv)
 {
     namespace fs = std::filesystem;
+    if (LLVMFuzzerInitialize != nullptr) {
+        LLVMFuzzerInitialize(&argc, &argv);
+    }
     int inputs = 0;
     for (int i = 1; i < argc; i++) {
         if (!fs::is_directory(argv[i])) {

@@ -218,6 +218,13 @@ int PLAT_CdErrorText(int error, char *text, uint32_t size)
 
 void PLAT_Beep(int icon) { beeps.push_back(test::Beep{icon, test::MessageBoxes().size()}); }
 
+void HL_ClearCdRecords()
+{
+    commands.clear();
+    plays.clear();
+    beeps.clear();
+}
+
 void HL_ResetAudio()
 {
     HL_ResetSound();
@@ -228,9 +235,7 @@ void HL_ResetAudio()
     forced_mode = -1;
     rules.clear();
     texts.clear();
-    commands.clear();
-    plays.clear();
-    beeps.clear();
+    HL_ClearCdRecords();
 }
 
 namespace test {

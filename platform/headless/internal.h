@@ -10,5 +10,7 @@ void HL_ResetSound();
 void HL_ResetInput();
 void HL_ResetFiles();
 void HL_ResetDisplay();
+void HL_ClearOutput();
+void HL_ClearCdRecords();
 // The failure a test scripted for this call: true once, when its turn comes.
 bool HL_ShouldFail(int call);

@@ -66,10 +66,15 @@ void *PLAT_HeapRealloc(void *block, size_t size)
     return moved;
 }
 
-void HL_ResetSystem()
+void HL_ClearOutput()
 {
     captured_stdout.clear();
     captured_stderr.clear();
+}
+
+void HL_ResetSystem()
+{
+    HL_ClearOutput();
     exit_hook = nullptr;
     fail_skip = -1;
     fail_size = 0;

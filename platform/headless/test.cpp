@@ -17,4 +17,12 @@ void Reset()
     HL_ResetDisplay();
 }
 
+void ClearRecords()
+{
+    HL_ResetDialog();
+    HL_ClearOutput();
+    HL_ClearCdRecords();
+    ClearSoundCalls();
+}
+
 } // namespace test

@@ -91,9 +91,13 @@ struct Match {
 std::vector<uint8_t> LzPack(const uint8_t *data, size_t size, const LzPackOptions &options, LzCodeCounts *counts)
 {
     LzStreamBuilder out;
-    // Chains of earlier positions by their first two bytes, nearest first.
-    std::vector<int32_t> head(65536, -1);
-    std::vector<int32_t> prev(size, -1);
+    // Chains of earlier positions by their first two bytes, nearest first. The tables are kept from
+    // one call to the next: the fuzzers and the fixture writers pack thousands of small blocks, and a
+    // fresh 256 KB head table for each cost more than the packing.
+    static thread_local std::vector<int32_t> head;
+    static thread_local std::vector<int32_t> prev;
+    head.assign(65536, -1);
+    prev.assign(size, -1);
     auto insert = [&](size_t q) {
         if (q + 1 < size) {
             uint32_t key = data[q] | uint32_t(data[q + 1]) << 8;

@@ -11,6 +11,11 @@ namespace test {
 // nothing recorded, no devices, no scripted failure, no exit hook.
 void Reset();
 
+// Forgets what the services recorded (message boxes, output, CD commands, plays and beeps, sound calls)
+// and keeps their state: a fuzz harness that keeps the game open from one input to the next calls it
+// after each, so that an input leaves no memory behind for the leak search to scan.
+void ClearRecords();
+
 // Fake clock: the millisecond clock and the counter (1,000,000 ticks a second) move only here.
 void AdvanceClock(uint32_t ms);
 void SetClock(uint32_t ms);
