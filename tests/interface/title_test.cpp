@@ -354,8 +354,8 @@ TEST_F(TitleTest, TheChoices)
         {"Return on NEW GAME", {{20, VK_RETURN}}, 0, true, {}},
         {"Space on QUIT", {{20, VK_LEFT}, {30, VK_LEFT}, {40, VK_SPACE}}, 3, false, {}},
         {"Escape on LOAD A GAME", {{20, VK_RIGHT}, {30, VK_ESCAPE}}, 3, false, {}},
-        {"LOAD A GAME opens and closes its list", {{20, VK_RIGHT}, {30, VK_RETURN}, {60, VK_ESCAPE}}, 3, false,
-         {1, 0}},
+        {"LOAD A GAME opens its list, Escape leaves it for the ring",
+         {{20, VK_RIGHT}, {30, VK_RETURN}, {60, VK_ESCAPE}, {80, VK_ESCAPE}}, 3, false, {1, 0}},
         {"OPTIONS opens and closes", {{20, VK_LEFT}, {30, VK_SPACE}, {60, VK_ESCAPE}, {80, VK_ESCAPE}}, 3, false,
          {1, 0}},
     };
@@ -372,8 +372,7 @@ TEST_F(TitleTest, TheChoices)
         EXPECT_EQ(TITLE_Item, c.item);
         EXPECT_EQ(seen.sub_screens, c.sub_screens);
         if (!c.sub_screens.empty()) {
-            // The sub-screen closed (the list on its first pass, the options on Escape), back on the same
-            // item.
+            // The sub-screen closed on Escape, back on the same item.
             ASSERT_GE(seen.items.size(), 2u);
             EXPECT_EQ(seen.items[seen.items.size() - 2], c.menu_keys[0].second == VK_RIGHT ? 1 : 2);
         }
