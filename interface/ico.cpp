@@ -19,8 +19,8 @@ SPR_Entry *ICO_Picture;
 const char ICO_SetFiles[ICO_SET_COUNT][13] = {"magie.alp", "anim.alp", "pyram.alp", "touches.spr", "interf.alp"};
 
 // The game's icons by id: spells 0..13 (each handing the projectile type of its power to the spell
-// slot), objects 14..29, then the HUD, controller, gauge and title menu pictures; 64..71 are free for
-// the menus' own names.
+// slot), objects 14..29, then the HUD, controller, gauge and title menu pictures, the in-game menu's
+// description frames and label band; 70 and 71 are free.
 ICO_Icon ICO_Table[ICO_ICON_COUNT] = {
     {"feu", 0, 0, ICO_CLASS_SPELL, {"Spell 1", "", ""}, MIS_TYPE_BOLT},
     {"arc", 0, 1, ICO_CLASS_SPELL, {"Spell 2", "", ""}, MIS_TYPE_BOW},
@@ -86,12 +86,12 @@ ICO_Icon ICO_Table[ICO_ICON_COUNT] = {
     {"DnLf", 4, 21, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
     {"DnRgNA", 4, 22, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
     {"DnRg", 4, 23, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
-    {"", -1, -1, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
-    {"", -1, -1, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
-    {"", -1, -1, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
-    {"", -1, -1, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
-    {"", -1, -1, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
-    {"", -1, -1, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
+    {"Desc1", 4, 24, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
+    {"Desc2", 4, 25, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
+    {"Desc3", 4, 26, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
+    {"Desc4", 4, 27, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
+    {"RubLf", 4, 28, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
+    {"RubRg", 4, 29, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
     {"", -1, -1, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
     {"", -1, -1, ICO_CLASS_INTERFACE, {"", "", ""}, 0},
 };

@@ -48,6 +48,28 @@ struct MENU_FrameIcon {
 extern MENU_FrameIcon MENU_BandIcons[2];
 extern MENU_FrameIcon MENU_DescIcons[4];
 
+// The ring's four cells on their 2 x 2 grid: label, unlit and lit icon names, and where MENU_LoadFrame
+// found and placed the icons (set -1: missing, and the cell is not drawn).
+struct MENU_CellRecord {
+    const char *label;
+    const char *unlit;
+    const char *lit;
+    int32_t unlit_set, unlit_sprite;
+    int32_t lit_set, lit_sprite;
+    int32_t x, y;
+};
+constexpr int32_t MENU_CELL_COUNT = 4;
+extern MENU_CellRecord MENU_Cells[MENU_CELL_COUNT];
+// The places MENU_LoadFrame computes: the mode's label, the system rows' column and their three lines,
+// and the save thumbnail's top-left corner.
+extern int32_t MENU_LabelX, MENU_LabelY;
+extern int32_t MENU_RowX, MENU_RowY[3];
+extern int32_t MENU_ThumbX, MENU_ThumbY;
+// The ring circles the 2 x 2 grid 0, 1, 3, 2 (the title's ring too): where left and right go from each
+// cell.
+constexpr int32_t MENU_RING_LEFT[MENU_CELL_COUNT] = {2, 0, 3, 1};
+constexpr int32_t MENU_RING_RIGHT[MENU_CELL_COUNT] = {1, 3, 0, 2};
+
 // The options screen, a sub-screen of the title's menu and of the in-game system menu: its rows,
 // drawn on every pass of the caller, and one pass of its input, which writes 0 into *open when the
 // player leaves it.
@@ -87,6 +109,10 @@ void MENU_Update();
 void MENU_SystemInput();
 void MENU_Draw();
 
+// The system text shown for a message code of the slot list (load list: saving 0, save list: 1), -1
+// when the code shows none. The menu's draw asks it each pass.
+int32_t MENU_SlotMessageText(int32_t saving, int32_t code);
+
 // The spells and objects panels (interface/menu_panels.cpp): built as the menu opens; the current
 // entry of each, -1 for none, decides whether the menu opens inside the panel.
 void MENU_InitSpellsPanel();
@@ -95,6 +121,13 @@ int32_t MENU_SpellsCurrentEntry();
 int32_t MENU_ObjectsCurrentEntry();
 extern int32_t MENU_SpellsEntry;
 extern int32_t MENU_ObjectsEntry;
+// One input pass of a panel, from MENU_Update while the panel has the focus; one drawing pass, from
+// MENU_Draw on every clock tick while its cell is the mode (with the current entry set aside to -1
+// while the ring has the focus, so that nothing is lit).
+void MENU_SpellsPanelInput();
+void MENU_ObjectsPanelInput();
+void MENU_DrawSpellsPanel();
+void MENU_DrawObjectsPanel();
 
 // From the scene start of a project whose save mode is 1: the inventory keeps its spells only.
 void MENU_KeepSpellsOnly();

@@ -34,7 +34,6 @@ int32_t TITLE_LastPaced;
 int32_t TITLE_SubScreen;
 int32_t TITLE_Item;
 int32_t TITLE_GameLoaded;
-int32_t &TITLE_ReturnButton = MENU_State.return_button;
 int32_t TITLE_FirstPass;
 
 TITLE_ItemRecord TITLE_Items[TITLE_ITEM_COUNT] = {
@@ -55,10 +54,6 @@ constexpr int32_t BEAT_UNITS = 40;
 constexpr int32_t CLOSING_BEATS = 2;
 constexpr int32_t SOUND_MOVE = 9;
 constexpr int32_t SOUND_CHOICE = 10;
-
-// The ring circles the 2 x 2 grid 0, 1, 3, 2: where left and right go from each item.
-constexpr int32_t RING_LEFT[TITLE_ITEM_COUNT] = {2, 0, 3, 1};
-constexpr int32_t RING_RIGHT[TITLE_ITEM_COUNT] = {1, 3, 0, 2};
 
 int32_t read_clock() { return int32_t(MGM_SendMessage(17)); }
 
@@ -170,12 +165,12 @@ void ring_input()
         TITLE_BeatCount = 0;
         MENU_PlaySound(SOUND_CHOICE);
         TITLE_Item = 3;
-    } else if (CTRL_FreshlyPressed(CTRL_K1) || CTRL_WordPressed(TITLE_ReturnButton)) {
+    } else if (CTRL_FreshlyPressed(CTRL_K1) || CTRL_WordPressed(MENU_State.return_button)) {
         choose_item();
     } else if (CTRL_FreshlyPressed(CTRL_LEFT)) {
-        move_on_ring(RING_LEFT);
+        move_on_ring(MENU_RING_LEFT);
     } else if (CTRL_FreshlyPressed(CTRL_RIGHT)) {
-        move_on_ring(RING_RIGHT);
+        move_on_ring(MENU_RING_RIGHT);
     }
 }
 
@@ -294,7 +289,7 @@ void TITLE_DrawMenu()
 
 void TITLE_MenuRound()
 {
-    CTRL_UpdateButtonWord(&TITLE_ReturnButton, GAME_LastKey == VK_RETURN);
+    CTRL_UpdateButtonWord(&MENU_State.return_button, GAME_LastKey == VK_RETURN);
     const int32_t now = read_clock();
     if (MENU_ClockSince(now, TITLE_LastBeat) > BEAT_UNITS) {
         TITLE_LastBeat = now;
@@ -325,7 +320,7 @@ void TITLE_EndRounds()
 void TITLE_Run()
 {
     CTRL_ResetButtons();
-    TITLE_ReturnButton = 0;
+    MENU_State.return_button = 0;
     MENU_ComputeLayout();
     clear_both_buffers();
 

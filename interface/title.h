@@ -19,7 +19,6 @@ extern int32_t TITLE_LastPaced;  // clock units at the last menu frame paced wit
 extern int32_t TITLE_SubScreen;  // 0 the item ring, 1 the load list or the options of the current item
 extern int32_t TITLE_Item;       // the current item, 0..3
 extern int32_t TITLE_GameLoaded; // 1 once the load list loaded a game
-extern int32_t &TITLE_ReturnButton; // the Return key as a control word: the in-game menu's word
 extern int32_t TITLE_FirstPass;  // 0 until the load list had its first input pass
 
 // The items: label, unlit and lit icon names, grid cell, and what TITLE_LoadFrame finds and places.

@@ -110,7 +110,8 @@ TEST_F(IcoTest, FindsNamesIgnoringCaseAndNothingElse)
     } cases[] = {
         {"PyramBO", 49, 2, 0},  {"pyrambo", 49, 2, 0},   {"feu", 0, 0, 0},       {"VITESSE", 13, 0, 13},
         {"object01", 14, 4, 32}, {"Object16", 29, 4, 47}, {"nothing", 30, 1, 0},  {"infosne", 31, 4, 0},
-        {"joy_bt1", 48, 3, 10}, {"uplfna", 56, 4, 16},   {"DnRg", 63, 4, 23},    {"dragon", -1, -1, -1},
+        {"joy_bt1", 48, 3, 10}, {"uplfna", 56, 4, 16},   {"DnRg", 63, 4, 23},    {"desc1", 64, 4, 24},   {"RubRg", 69, 4, 29},
+        {"dragon", -1, -1, -1},
         {"", -1, -1, -1},       {"pyramb", -1, -1, -1},  {"pyrambo1", -1, -1, -1}, {"pyramboXXXXXXXXXXXXXX", -1, -1, -1},
         {"connaissance", -1, -1, -1}, {"feu ", -1, -1, -1},
     };
@@ -126,7 +127,7 @@ TEST_F(IcoTest, FindsNamesIgnoringCaseAndNothingElse)
     const char unterminated[16] = {'f', 'e', 'u', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x', 'x'};
     EXPECT_EQ(ICO_IndexOf(unterminated), -1);
     // The free ids have no name, which nothing matches.
-    for (int id = 64; id < ICO_ICON_COUNT; id++) {
+    for (int id = 70; id < ICO_ICON_COUNT; id++) {
         EXPECT_EQ(ICO_Table[id].name[0], '\0');
     }
 }
