@@ -3,7 +3,7 @@
 // spell icons, beside SDL's software blit of the same icons (ARGB8888 with per-pixel alpha onto
 // RGB565). SDL rounds differently, so only speeds are compared. Also the pyramids with their fire per
 // frame, a save's thumbnail through the round window beside SDL's colour-keyed blit of the same
-// picture, and the inventory's INV_Add and INV_Has on a full record.
+// picture, the inventory's INV_Add and INV_Has on a full record, and the save-slot list's ten rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -18,6 +18,8 @@
 #include "interface/hud.h"
 #include "interface/ico.h"
 #include "interface/menj.h"
+#include "interface/menu.h"
+#include "interface/slot.h"
 #include "tests/support/hud_pictures.h"
 #include "tests/support/inventory_writer.h"
 #include "tests/support/screen_target.h"
@@ -210,6 +212,27 @@ void BM_Inventory(benchmark::State &state, bool add)
     }
 }
 
+// One drawing pass of the load list with ten used slots, every other one locked, at 640 x 480.
+void BM_SlotList(benchmark::State &state)
+{
+    Demo();
+    kalder_test::ScreenTarget screen(kWidth, kHeight);
+    MENU_ComputeLayout();
+    for (int32_t i = 0; i < SAVE_SLOT_COUNT; i++) {
+        SAVE_Slot &slot = SAVE_Slots[i];
+        std::snprintf(slot.name, sizeof slot.name, "Level %d", i);
+        slot.locked = i % 2;
+        slot.stamp = i + 1;
+        slot.file_number = i;
+    }
+    SLOT_List = SLOT_ListState{};
+    SLOT_List.current = 2;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SLOT_DrawList(0));
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -241,6 +264,7 @@ int main(int argc, char **argv)
 #endif
     benchmark::RegisterBenchmark("BM_Inventory/INV_Add", BM_Inventory, true);
     benchmark::RegisterBenchmark("BM_Inventory/INV_Has", BM_Inventory, false);
+    benchmark::RegisterBenchmark("BM_SlotList/640x480", BM_SlotList);
     SummaryReporter reporter(PickSecondsPerIteration);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nHUD summary (ratio = ours over SDL, above 1 is slower)\n");
@@ -281,6 +305,9 @@ int main(int argc, char **argv)
         if (it != reporter.figures.end()) {
             std::printf("%-28s %8.1f ns on a full record\n", name, it->second * 1e9);
         }
+    }
+    if (auto it = reporter.figures.find("BM_SlotList/640x480"); it != reporter.figures.end()) {
+        std::printf("%-28s %8.2f us a pass (ten used rows)\n", "BM_SlotList/640x480", it->second * 1e6);
     }
     benchmark::Shutdown();
     return 0;
