@@ -9,7 +9,11 @@
 #include "interface/slot.h"
 #include "tests/interface/hud_recorder.h"
 #include "tests/interface/slot_fixture.h"
+#include "tests/support/core_state.h"
+#include "tests/support/golden.h"
+#include "tests/support/hud_pictures.h"
 #include "tests/support/screen_target.h"
+#include "tests/support/slot_pictures.h"
 #include "world/actor.h"
 #include "world/ctrl.h"
 #include "world/prj.h"
@@ -408,6 +412,23 @@ TEST_F(SlotListTest, TheSaveList)
         EXPECT_EQ(Get("game" + n + ".ico"), kalder_test::ThumbnailImage(rendered));
         EXPECT_NE(std::count(rendered.begin(), rendered.end(), rendered[0]), 4096) << "a picture, not one colour";
     }
+}
+
+// The lists as a player sees them: the load list with its thumbnail and message, the save list with a
+// typed name, the closing blink (all in the in-game menu) and the title's list on the small screen.
+TEST(SlotListPictures, Goldens)
+{
+    kalder_test::ResetCore();
+    test::SetExitHook(test::ThrowOnExit);
+    {
+        const kalder_test::DemoHud hud;
+        for (const kalder_test::SlotListPicture &p : kalder_test::SlotListPictures()) {
+            SCOPED_TRACE(p.name);
+            ASSERT_EQ(p.pixels.size(), size_t(p.width * p.height));
+            EXPECT_TRUE(kalder_test::MatchesGolden(p.name, p.pixels.data(), p.width, p.height, false));
+        }
+    }
+    kalder_test::ResetCore();
 }
 
 } // namespace

@@ -1,4 +1,5 @@
-// kdev menu: the options screen's and the in-game menu's pictures, as the goldens show them.
+// kdev menu: the options screen's, the in-game menu's and the save-slot list's pictures, as the goldens
+// show them.
 #include "tools/kdev/kdev_menu.h"
 
 #include <cstdio>
@@ -7,8 +8,10 @@
 #include <vector>
 
 #include "tests/support/demo_level.h"
+#include "tests/support/hud_pictures.h"
 #include "tests/support/menu_pictures.h"
 #include "tests/support/png16.h"
+#include "tests/support/slot_pictures.h"
 #include "tests/support/temp_drives.h"
 
 namespace {
@@ -49,6 +52,15 @@ int KdevMenu(const char *outdir)
         const kalder_test::Picture16 text = kalder_test::SystemTextPicture();
         if (!write(outdir, "menu-text-640x480", text.pixels.data(), 640, 480)) {
             return 1;
+        }
+    }
+    // The save-slot list in the menu and on the title, on the demo icons and fonts.
+    {
+        const kalder_test::DemoHud hud;
+        for (const kalder_test::SlotListPicture &p : kalder_test::SlotListPictures()) {
+            if (!write(outdir, p.name, p.pixels.data(), p.width, p.height)) {
+                return 1;
+            }
         }
     }
     // The fade-in over the demo level, from a demo installation of its own.
