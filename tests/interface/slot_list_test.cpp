@@ -8,6 +8,7 @@
 #include "interface/menu.h"
 #include "interface/slot.h"
 #include "tests/interface/hud_recorder.h"
+#include "tests/interface/menu_recorder.h"
 #include "tests/interface/slot_fixture.h"
 #include "tests/support/core_state.h"
 #include "tests/support/golden.h"
@@ -412,6 +413,49 @@ TEST_F(SlotListTest, TheSaveList)
         EXPECT_EQ(Get("game" + n + ".ico"), kalder_test::ThumbnailImage(rendered));
         EXPECT_NE(std::count(rendered.begin(), rendered.end(), rendered[0]), 4096) << "a picture, not one colour";
     }
+}
+
+// The in-game menu's "Load": Return opens the list on the newest slot (the key that opened it does not
+// act in it), Return loads it, and the menu ends only once the row has blinked.
+TEST_F(SlotListTest, TheInGameLoadEndsTheMenuAfterTheBlink)
+{
+    kalder_test::ScreenTarget target(640, 480);
+    MENU_ComputeLayout();
+    Install(Slots({{"Demo items", 1, 1, 1}, {"Level 0", 0, 2, 0}}));
+    MENU_State = MENU_StateRecord{};
+    MENU_State.mode = 2;
+    MENU_State.focus = 1;
+    MENU_State.return_button = CTRL_RELEASED;
+    MENU_State.tab_button = CTRL_RELEASED;
+    MENU_State.space_button = CTRL_RELEASED;
+    Hero()->life = 0;
+    const auto pass = [](uint16_t key) {
+        GAME_LastKey = key;
+        MENU_Update();
+        GAME_LastKey = 0;
+    };
+    pass(0x0D);
+    EXPECT_EQ(MENU_State.list_open, 1);
+    EXPECT_EQ(MENU_State.message, 2);
+    EXPECT_EQ(SLOT_List.current, 1);
+    pass(0x0D); // still down: the list's first pass forgets it
+    EXPECT_EQ(SLOT_List.finished, 0);
+    pass(0);
+    pass(0x0D);
+    EXPECT_EQ(MENU_State.message, 5);
+    EXPECT_EQ(Hero()->life, 10.0f) << "file 0's game";
+    int draws = 0;
+    while (MENU_State.done == 0 && draws < 40) {
+        MENU_Draw();
+        draws++;
+        pass(0);
+    }
+    EXPECT_EQ(draws, 31);
+    EXPECT_EQ(MENU_State.message, 0);
+    EXPECT_EQ(MENU_State.focus, 0);
+    PRJ_PendingFlag = 0;
+    MENU_State = MENU_StateRecord{};
+    menu_recorder::Clear();
 }
 
 // The lists as a player sees them: the load list with its thumbnail and message, the save list with a
