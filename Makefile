@@ -15,7 +15,7 @@ RELEASE := build/release
 TESTS := build/test
 DEMO := build/demo
 
-.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options
+.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options demo-menu
 
 all: release
 
@@ -146,6 +146,12 @@ demo-saves: release
 demo-options: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh options
+
+# The in-game menu under Xvfb: its system rows, the options inside it, the ring and "CONTINUE", and
+# "Quit" ending the program; screenshots checked, build/demo/menu-*.png.
+demo-menu: release
+	@tools/install-deps.sh demo
+	tools/xvfb-demo.sh menu
 
 # Sound through SDL's disk audio driver: build/demo/sound.wav and its spectrogram sound.png, checked
 # with sox.

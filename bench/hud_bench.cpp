@@ -3,7 +3,9 @@
 // spell icons, beside SDL's software blit of the same icons (ARGB8888 with per-pixel alpha onto
 // RGB565). SDL rounds differently, so only speeds are compared. Also the pyramids with their fire per
 // frame, a save's thumbnail through the round window beside SDL's colour-keyed blit of the same
-// picture, the inventory's INV_Add and INV_Has on a full record, and the save-slot list's ten rows.
+// picture, the inventory's INV_Add and INV_Has on a full record, one drawing pass of the in-game
+// menu (its ring, and its system rows with a system text) at 640 x 480 and 320 x 200, and the
+// save-slot list's ten rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -24,6 +26,7 @@
 #include "tests/support/inventory_writer.h"
 #include "tests/support/screen_target.h"
 #include "world/actor.h"
+#include "world/ctrl.h"
 #include "world/inv.h"
 
 #ifdef KALDER_HAVE_SDL
@@ -212,6 +215,32 @@ void BM_Inventory(benchmark::State &state, bool add)
     }
 }
 
+// One MENU_Draw over the screen, the ring alone (the "MAGIC" cell lit, no panel) or the system rows
+// with "Options" lit and its text at full strength. The control receiver counts as installed (the
+// frame's install only nests), as no message loop runs here.
+void BM_MenuDraw(benchmark::State &state, int width, int height, bool rows)
+{
+    Demo();
+    kalder_test::ScreenTarget screen(width, height);
+    const MENU_StateRecord kept = MENU_State;
+    MENU_State = MENU_StateRecord{};
+    MENU_State.mode = rows ? 2 : 0;
+    MENU_State.focus = rows ? 1 : 0;
+    MENU_State.system_item = 2;
+    MENU_State.fade = 1;
+    MENU_ComputeLayout();
+    CTRL_InstallDepth = 1;
+    MENU_LoadFrame();
+    for (auto _ : state) {
+        MENU_Draw();
+        benchmark::DoNotOptimize(screen.pixels());
+        benchmark::ClobberMemory();
+    }
+    MENU_Close();
+    CTRL_InstallDepth = 0;
+    MENU_State = kept;
+}
+
 // One drawing pass of the load list with ten used slots, every other one locked, at 640 x 480.
 void BM_SlotList(benchmark::State &state)
 {
@@ -262,6 +291,10 @@ int main(int argc, char **argv)
 #ifdef KALDER_HAVE_SDL
     benchmark::RegisterBenchmark("BM_ThumbnailSDL", BM_ThumbnailSDL);
 #endif
+    benchmark::RegisterBenchmark("BM_MenuDraw/ring/640x480", BM_MenuDraw, 640, 480, false);
+    benchmark::RegisterBenchmark("BM_MenuDraw/ring/320x200", BM_MenuDraw, 320, 200, false);
+    benchmark::RegisterBenchmark("BM_MenuDraw/rows/640x480", BM_MenuDraw, 640, 480, true);
+    benchmark::RegisterBenchmark("BM_MenuDraw/rows/320x200", BM_MenuDraw, 320, 200, true);
     benchmark::RegisterBenchmark("BM_Inventory/INV_Add", BM_Inventory, true);
     benchmark::RegisterBenchmark("BM_Inventory/INV_Has", BM_Inventory, false);
     benchmark::RegisterBenchmark("BM_SlotList/640x480", BM_SlotList);
@@ -304,6 +337,14 @@ int main(int argc, char **argv)
         auto it = reporter.figures.find(name);
         if (it != reporter.figures.end()) {
             std::printf("%-28s %8.1f ns on a full record\n", name, it->second * 1e9);
+        }
+    }
+    for (const char *name : {"BM_MenuDraw/ring/640x480", "BM_MenuDraw/ring/320x200", "BM_MenuDraw/rows/640x480",
+                             "BM_MenuDraw/rows/320x200"}) {
+        auto it = reporter.figures.find(name);
+        if (it != reporter.figures.end()) {
+            std::printf("%-28s %8.2f us a pass (four 64 x 64 cells and texts; beside BM_IconsSDL above)\n", name,
+                        it->second * 1e6);
         }
     }
     if (auto it = reporter.figures.find("BM_SlotList/640x480"); it != reporter.figures.end()) {

@@ -46,21 +46,6 @@ constexpr int32_t FADE_START = 20;
 
 int32_t read_clock() { return int32_t(MGM_SendMessage(17)); }
 
-// The band icons and the description frames that exist, under everything the passes draw.
-void draw_frame_icons()
-{
-    for (const MENU_FrameIcon &icon : MENU_BandIcons) {
-        if (icon.set >= 0) {
-            ICO_Draw(icon.set, icon.sprite, 0, icon.x, icon.y);
-        }
-    }
-    for (const MENU_FrameIcon &icon : MENU_DescIcons) {
-        if (icon.set >= 0) {
-            ICO_Draw(icon.set, icon.sprite, 0, icon.x, icon.y);
-        }
-    }
-}
-
 // The panels' openers: the menu opens inside the panel when it has a current entry.
 void open_panel(int32_t mode, void (*init)(), int32_t (*current)())
 {
@@ -132,7 +117,7 @@ void MENU_Run()
         SCR_Flip();
     }
     SCR_BlendScreen(3);
-    draw_frame_icons();
+    MENU_DrawFrameIcons();
     SCR_SaveScreen();
 
     bool quit = false;
@@ -166,6 +151,20 @@ void MENU_Run()
     if (!quit && MENU_State.resolution_request == 1) {
         OPT_SetResolution(5 - MENU_ScreenMode);
         MENU_State.resolution_request = 0;
+    }
+}
+
+void MENU_DrawFrameIcons()
+{
+    for (const MENU_FrameIcon &icon : MENU_BandIcons) {
+        if (icon.set >= 0) {
+            ICO_Draw(icon.set, icon.sprite, 0, icon.x, icon.y);
+        }
+    }
+    for (const MENU_FrameIcon &icon : MENU_DescIcons) {
+        if (icon.set >= 0) {
+            ICO_Draw(icon.set, icon.sprite, 0, icon.x, icon.y);
+        }
     }
 }
 

@@ -47,6 +47,8 @@ struct MENU_FrameIcon {
 // The two label band icons and the four description frames, drawn once under the whole menu.
 extern MENU_FrameIcon MENU_BandIcons[2];
 extern MENU_FrameIcon MENU_DescIcons[4];
+// Draws those that exist; MENU_Run does once as the menu opens, under the background it keeps.
+void MENU_DrawFrameIcons();
 
 // The ring's four cells on their 2 x 2 grid: label, unlit and lit icon names, and where MENU_LoadFrame
 // found and placed the icons (set -1: missing, and the cell is not drawn).

@@ -24,6 +24,7 @@ program=${1:-kalder}
 #   tools/xvfb-demo.sh replay       a recorded replay played back in the game's window (`make demo-replay`)
 #   tools/xvfb-demo.sh saves        a new game saves itself at its scene start (`make demo-saves`)
 #   tools/xvfb-demo.sh options      the title's options screen and the in-game menu (`make demo-options`)
+#   tools/xvfb-demo.sh menu         the in-game menu's ring, system rows, options and Quit (`make demo-menu`)
 # Each prints one line per check and exits non-zero when any check failed.
 
 fails=0
@@ -969,13 +970,84 @@ options_scenario() {
     [ "$fails" -eq 0 ]
 }
 
+# kalder on the demo installation: "NEW GAME" into the level, then the in-game menu under real keys: L
+# opens the system rows ("SYSTEM" lit), Down lights "Options", Space opens the options screen, Escape
+# goes back to the rows and Escape again closes the menu; Tab opens the ring on "MAGIC", Right twice
+# reaches "CONTINUE", whose Space closes the menu; L, Down, Down and Space on "Quit" end the program.
+menu_scenario() {
+    write_demo || return 1
+
+    start_game kalder menu-kalder.out || return 1
+    wait_intro window 0 1 1
+    xdotool key space
+    sleep 0.7
+    xdotool key Return
+    sleep 1
+    wait_level menu-game
+    check "menu-game: the level is on screen" 0 "$?"
+
+    rows=130x85+290+90
+    xdotool key l
+    sleep 0.7
+    import -window "$window" "$out/menu-system.png"
+    check_lit_cell menu-system 2 0 0 1 1
+    lit=$(convert "$out/menu-system.png" -crop "$rows" +repage -format "%[fx:int(255*maxima)]" info:)
+    check "menu-system: the row box (290..420, 90..175) is not all black" yes "$([ "$lit" -gt 16 ] && echo yes || echo no)"
+    xdotool key Down
+    sleep 0.4
+    import -window "$window" "$out/menu-options-row.png"
+    moved=$(box_difference "$out/menu-system.png" "$out/menu-options-row.png" "$rows")
+    check "menu-options-row: the row box differs from menu-system ($moved)" yes "$([ "$moved" -gt 0 ] && echo yes || echo no)"
+    xdotool key space
+    sleep 0.4
+    import -window "$window" "$out/menu-options.png"
+    options=$(box_difference "$out/menu-options-row.png" "$out/menu-options.png" 210x110+390+90)
+    check "menu-options: the options rows (390..600) differ from menu-options-row ($options)" yes \
+        "$([ "$options" -gt 0 ] && echo yes || echo no)"
+    xdotool key Escape
+    sleep 0.4
+    xdotool key Escape
+    sleep 0.5
+    import -window "$window" "$out/menu-closed.png"
+    closed=$(shot_difference "$out/menu-system.png" "$out/menu-closed.png")
+    check "menu-closed differs from menu-system ($closed)" yes "$([ "$closed" -gt 0 ] && echo yes || echo no)"
+
+    xdotool key Tab
+    sleep 0.7
+    import -window "$window" "$out/menu-magic.png"
+    check_lit_cell menu-magic 0 0 0 1 1
+    xdotool key Right
+    sleep 0.3
+    xdotool key Right
+    sleep 0.4
+    import -window "$window" "$out/menu-continue.png"
+    check_lit_cell menu-continue 3 0 0 1 1
+    xdotool key space
+    sleep 0.5
+    import -window "$window" "$out/menu-continued.png"
+    back=$(shot_difference "$out/menu-continue.png" "$out/menu-continued.png")
+    check "menu-continued: the menu closed ($back)" yes "$([ "$back" -gt 0 ] && echo yes || echo no)"
+
+    xdotool key l
+    sleep 0.7
+    xdotool key Down
+    sleep 0.3
+    xdotool key Down
+    sleep 0.3
+    xdotool key space
+    wait_end "$pid"
+    check "kalder ends with status 0 on Quit" 0 "$status"
+    echo "pictures in $out: menu-*.png"
+    [ "$fails" -eq 0 ]
+}
+
 # These scenarios start their own X server: the script runs again inside one.
 case "$program" in
 lost-display)
     lost_display_scenario
     exit
     ;;
-options | saves | replay | moves | title | film-picture | prof | frame | display | ripple)
+menu | options | saves | replay | moves | title | film-picture | prof | frame | display | ripple)
     if [ -z "${KALDER_IN_XVFB:-}" ]; then
         KALDER_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
     fi

@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "core/game_frame.h"
 #include "interface/menu.h"
 #include "world/ctrl.h"
 
@@ -39,6 +40,30 @@ int32_t &FindLatestAnswer()
     return answer;
 }
 
+std::function<int32_t()> &EditName()
+{
+    static std::function<int32_t()> script;
+    return script;
+}
+
+std::vector<int32_t> &EditNameKeys()
+{
+    static std::vector<int32_t> keys;
+    return keys;
+}
+
+int32_t &DrawListAnswer()
+{
+    static int32_t answer = -2;
+    return answer;
+}
+
+int32_t &WriteSlotsAnswer()
+{
+    static int32_t answer = -2;
+    return answer;
+}
+
 std::function<void(int32_t pass)> &OnUpdate()
 {
     static std::function<void(int32_t)> hook;
@@ -58,6 +83,10 @@ void Clear()
     SpellsEntry() = -2;
     ObjectsEntry() = -2;
     FindLatestAnswer() = -2;
+    EditName() = nullptr;
+    EditNameKeys().clear();
+    DrawListAnswer() = -2;
+    WriteSlotsAnswer() = -2;
     OnUpdate() = nullptr;
     Updates() = 0;
 }
@@ -83,6 +112,9 @@ void __real__Z12CTRL_Installv();
 void __real__Z14CTRL_Uninstallv();
 void __real__Z17OPT_SetResolutioni(int32_t index);
 int32_t __real__Z15SLOT_FindLatesti(int32_t saving);
+int32_t __real__Z13SLOT_EditNamev();
+int32_t __real__Z13SLOT_DrawListi(int32_t saving);
+int32_t __real__Z15SAVE_WriteSlotsv();
 
 int32_t __wrap__Z13SCR_AllocCopyv()
 {
@@ -189,5 +221,25 @@ int32_t __wrap__Z15SLOT_FindLatesti(int32_t saving)
     Calls().push_back("find latest " + std::to_string(saving));
     const int32_t real = __real__Z15SLOT_FindLatesti(saving);
     return menu_recorder::FindLatestAnswer() != -2 ? menu_recorder::FindLatestAnswer() : real;
+}
+
+int32_t __wrap__Z13SLOT_EditNamev()
+{
+    Calls().push_back("edit name");
+    menu_recorder::EditNameKeys().push_back(GAME_LastKey);
+    return menu_recorder::EditName() ? menu_recorder::EditName()() : __real__Z13SLOT_EditNamev();
+}
+
+int32_t __wrap__Z13SLOT_DrawListi(int32_t saving)
+{
+    Calls().push_back("draw list " + std::to_string(saving));
+    const int32_t real = __real__Z13SLOT_DrawListi(saving);
+    return menu_recorder::DrawListAnswer() != -2 ? menu_recorder::DrawListAnswer() : real;
+}
+
+int32_t __wrap__Z15SAVE_WriteSlotsv()
+{
+    Calls().push_back("write slots");
+    return menu_recorder::WriteSlotsAnswer() != -2 ? menu_recorder::WriteSlotsAnswer() : __real__Z15SAVE_WriteSlotsv();
 }
 }

@@ -19,6 +19,14 @@ bool &FailCopy();
 int32_t &SpellsEntry();
 int32_t &ObjectsEntry();
 int32_t &FindLatestAnswer();
+// The slot list as the menu sees it: SLOT_EditName's answer (unset: the real routine's), the last key
+// code at each of its calls, SLOT_DrawList's answer (-2: the real routine's), and the slot table's
+// write (-2: the real one; else that result, nothing written). Each call is logged too: "edit name",
+// "draw list N", "write slots".
+std::function<int32_t()> &EditName();
+std::vector<int32_t> &EditNameKeys();
+int32_t &DrawListAnswer();
+int32_t &WriteSlotsAnswer();
 // Called by every input pass of the menu with its number from 1, before the real pass.
 std::function<void(int32_t pass)> &OnUpdate();
 int32_t &Updates();

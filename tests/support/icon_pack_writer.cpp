@@ -244,6 +244,42 @@ std::vector<uint8_t> title_tile(bool up, bool left, bool lit)
     });
 }
 
+// A description frame of the in-game menu, 64 x 64: a dark translucent ground under a thin gold border.
+// The four frames stand side by side, so only the first has a left edge and only the last a right one:
+// together they make one box.
+std::vector<uint8_t> description_frame(int j)
+{
+    return paint2(64, 64, [j](int x, int y) {
+        const bool edge = y < 2 || y >= 62 || (j == 0 && x < 2) || (j == 3 && x >= 62);
+        if (edge) {
+            return Texel{shade(Gold, 13), 63};
+        }
+        return Texel{shade(Grey, 1), 40};
+    });
+}
+
+// Half of the in-game menu's label band, 64 x 32: a gold band with bright rims, rounded at its outer
+// end, dark enough in the middle for the label printed over it.
+std::vector<uint8_t> label_band(bool left)
+{
+    return paint2(64, 32, [left](int x, int y) {
+        const int outer = left ? x : 63 - x;
+        if (y < 4 || y >= 30) {
+            return Texel{};
+        }
+        if (outer < 12) {
+            const double dx = 12 - outer, dy = y - 16.5;
+            if (dx * dx / 144.0 + dy * dy / 182.0 > 1.0) {
+                return Texel{};
+            }
+        }
+        if (y < 6 || y >= 28) {
+            return Texel{shade(Gold, 14), 63};
+        }
+        return Texel{shade(Gold, 5), 63};
+    });
+}
+
 // The gauge frame: a pyramid of 64 x 84 whose left half calls in the first fill (marker 0xFF), its
 // right half the second (0xFE) and its middle the third (0xFD), framed in gold.
 std::vector<uint8_t> gauge_frame()
@@ -350,6 +386,11 @@ std::vector<SpriteSetWriter> DemoIcons()
             sets[4].Put(16 + q * 2 + lit, 64, 64, 0, 0, title_tile(q < 2, q % 2 == 0, lit != 0));
         }
     }
+    for (int j = 0; j < 4; j++) {
+        sets[4].Put(24 + j, 64, 64, 0, 0, description_frame(j));
+    }
+    sets[4].Put(28, 64, 32, 0, 0, label_band(true));
+    sets[4].Put(29, 64, 32, 0, 0, label_band(false));
     for (int k = 0; k < 16; k++) {
         sets[4].Put(32 + k, 32, 32, 0, 0, object(k));
     }

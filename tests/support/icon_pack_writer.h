@@ -13,7 +13,8 @@ namespace kalder_test {
 // both 32 x 32 alpha pictures; 2 the seven gauge parts (the frame with the gauge blitter's markers,
 // four fills, two flash fills and the balance cursor); 3 the controller's arrows and button caps in
 // 1-byte pixels; 4 the information panels, "block", "mcombat", "replay" and "record" (0..6), the title
-// menu's four tiles unlit (grey) and lit (gold) (16..23) and the 16 objects (32..47).
+// menu's four tiles unlit (grey) and lit (gold) (16..23), the in-game menu's four description frames
+// and two label band halves (24..29) and the 16 objects (32..47).
 std::vector<SpriteSetWriter> DemoIcons();
 
 // The demo's dialogue portrait: a sprite file whose entry 0 is a 48 x 56 face of alpha pixels with its

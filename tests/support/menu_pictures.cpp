@@ -1,9 +1,15 @@
 // The in-game menu's and the options screen's pictures (see menu_pictures.h).
 #include "tests/support/menu_pictures.h"
 
+#include <algorithm>
+#include <cstring>
+
 #include "core/opt.h"
+#include "core/scr.h"
 #include "interface/menu.h"
+#include "interface/slot.h"
 #include "plat/test.h"
+#include "world/save.h"
 #include "tests/support/dialog_pictures.h"
 #include "tests/support/screen_target.h"
 #include "tests/support/testcard.h"
@@ -105,6 +111,69 @@ std::vector<uint16_t> MenuFadeInFrame()
         }
     });
     return frame;
+}
+
+std::vector<uint16_t> MenuPassFrame(int width, int height, const MENU_StateRecord &state, int draws,
+                                    const std::vector<uint16_t> &thumbnail)
+{
+    const KeptMenuWords kept;
+    const SAVE_Slot slot0 = SAVE_Slots[0];
+    const SLOT_ListState list = SLOT_List;
+    DialogStage stage(width, height, DemoProject0Frame(width, height));
+    if (!thumbnail.empty()) {
+        std::copy_n(thumbnail.begin(), std::min(thumbnail.size(), std::size(SAVE_Thumbnail)), SAVE_Thumbnail);
+        std::memset(SAVE_Slots[0].name, 0, sizeof SAVE_Slots[0].name);
+        std::memcpy(SAVE_Slots[0].name, "Level 0", 7);
+        SLOT_List.current = 0;
+    }
+    std::vector<uint16_t> frame;
+    MENU_State = state;
+    if (SCR_AllocCopy() != 0) {
+        MENU_ComputeLayout();
+        MENU_LoadFrame();
+        SCR_SaveShownFrame();
+        SCR_BlendScreen(3);
+        MENU_DrawFrameIcons();
+        SCR_SaveScreen();
+        for (int draw = 0; draw < draws; draw++) {
+            SCR_RestoreScreen();
+            MENU_Draw();
+        }
+        frame = stage.screen().Frame();
+        SCR_FreeCopy();
+        MENU_Close();
+    }
+    SAVE_Slots[0] = slot0;
+    SLOT_List = list;
+    return frame;
+}
+
+std::vector<MenuGolden> MenuGoldens()
+{
+    // The states: done, mode, focus, blink, fade, beat, item, list flag, message, first pass, resolution,
+    // Tab, Return, Space. Six draws bring the system texts to full strength.
+    const MENU_StateRecord ring_magic = {0, 0, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    const MENU_StateRecord rows_options = {0, 2, 1, 0, 20, 0, 2, 0, 0, 0, 0, 0, 0, 0};
+    const MENU_StateRecord load_list = {0, 2, 1, 0, 20, 0, 0, 1, 2, 1, 0, 0, 0, 0};
+    const MENU_StateRecord options = {0, 2, 1, 0, 20, 0, 2, 1, 0, 0, 0, 0, 0, 0};
+    const MENU_StateRecord ring_continue = {0, 3, 0, 0, 20, 0, 0, 0, 0, 0, 0, 0, 0, 0};
+    // The test thumbnail: a colour ramp, red across and blue down, under a green cross.
+    std::vector<uint16_t> thumbnail(size_t(SAVE_THUMB_SIDE * SAVE_THUMB_SIDE));
+    for (int y = 0; y < SAVE_THUMB_SIDE; y++) {
+        for (int x = 0; x < SAVE_THUMB_SIDE; x++) {
+            const bool cross = std::abs(x - 32) < 3 || std::abs(y - 32) < 3;
+            thumbnail[size_t(y * SAVE_THUMB_SIDE + x)] =
+                cross ? uint16_t(0x07E0) : uint16_t((x / 2) << 11 | (y / 2));
+        }
+    }
+    std::vector<MenuGolden> goldens;
+    goldens.push_back({"menu-ring-magic-640x480", 640, 480, MenuPassFrame(640, 480, ring_magic, 6)});
+    goldens.push_back({"menu-system-rows-640x480", 640, 480, MenuPassFrame(640, 480, rows_options, 6)});
+    goldens.push_back({"menu-system-load-640x480", 640, 480, MenuPassFrame(640, 480, load_list, 6, thumbnail)});
+    goldens.push_back({"menu-system-options-640x480", 640, 480, MenuPassFrame(640, 480, options, 6)});
+    goldens.push_back({"menu-continue-320x200", 320, 200, MenuPassFrame(320, 200, ring_continue, 6)});
+    goldens.push_back({"menu-system-rows-400x300", 400, 300, MenuPassFrame(400, 300, rows_options, 6)});
+    return goldens;
 }
 
 } // namespace kalder_test

@@ -5,6 +5,7 @@
 #include <functional>
 #include <vector>
 
+#include "interface/menu.h"
 #include "tests/support/text_pictures.h"
 
 namespace kalder_test {
@@ -28,5 +29,23 @@ void RunMenuOver(const std::vector<uint16_t> &background, int32_t leave_at,
 // The menu's second frame of the fade-in (the copy after the half darkening) over the demo level's
 // Project0, on the mapped demo installation.
 std::vector<uint16_t> MenuFadeInFrame();
+
+// The in-game menu opened as MENU_Run opens it, over a frame of the demo level's Project0 (width x
+// height; the demo installation's drives mapped), with `state` for its words, then drawn `draws` times
+// with no input between (the passes of a menu left alone). A `thumbnail` (64 x 64) is put into the
+// save thumbnail with slot 0 named after the demo level, for the load list to show.
+std::vector<uint16_t> MenuPassFrame(int width, int height, const MENU_StateRecord &state, int draws,
+                                    const std::vector<uint16_t> &thumbnail = {});
+
+// The in-game menu's golden pictures: name, size and frame.
+struct MenuGolden {
+    const char *name;
+    int width, height;
+    std::vector<uint16_t> pixels;
+};
+// Each of them made in turn (the demo installation's drives mapped): the ring on "MAGIC", the system
+// rows with "Options" lit at 640 x 480 and 400 x 300, the load list, the options screen and "CONTINUE"
+// at 320 x 200.
+std::vector<MenuGolden> MenuGoldens();
 
 } // namespace kalder_test

@@ -95,7 +95,9 @@
 //                                          texts over the test card, and the in-game menu's fade-in over
 //                                          the demo level: OUTDIR/options-*.png, menu-text-640x480.png,
 //                                          menu-fade-in-1-640x480.png; and the display modes' list,
-//                                          OUTDIR/resolutions-640x480.png
+//                                          OUTDIR/resolutions-640x480.png; the menu's ring, system
+//                                          rows, load list and options: OUTDIR/menu-ring-*.png,
+//                                          menu-system-*.png, menu-continue-320x200.png
 //   kdev fight <folder> [--ticks N] [--png OUTDIR]
 //                                          plays the program headless as kdev play does, N frames after
 //                                          Project0's load (120 by default), the creature pursuing the

@@ -74,5 +74,18 @@ int KdevMenu(const char *outdir)
         std::fprintf(stderr, "kdev menu: the menu did not open\n");
         return 1;
     }
-    return write(outdir, "menu-fade-in-1-640x480", frame.data(), 640, 480) ? 0 : 1;
+    if (!write(outdir, "menu-fade-in-1-640x480", frame.data(), 640, 480)) {
+        return 1;
+    }
+    // The ring, the system rows, the load list and the options screen inside the menu.
+    for (const kalder_test::MenuGolden &golden : kalder_test::MenuGoldens()) {
+        if (golden.pixels.size() != size_t(golden.width * golden.height)) {
+            std::fprintf(stderr, "kdev menu: the menu did not open for %s\n", golden.name);
+            return 1;
+        }
+        if (!write(outdir, golden.name, golden.pixels.data(), golden.width, golden.height)) {
+            return 1;
+        }
+    }
+    return 0;
 }
