@@ -955,6 +955,9 @@ options_scenario() {
     import -window "$window" "$out/options-menu-open.png"
     opened=$(shot_difference "$out/options-game.png" "$out/options-menu-open.png")
     check "options-menu-open differs from options-game ($opened)" yes "$([ "$opened" -gt 0 ] && echo yes || echo no)"
+    # The first Escape leaves the load list L opens on, the second the menu.
+    xdotool key Escape
+    sleep 0.4
     xdotool key Escape
     sleep 0.5
     import -window "$window" "$out/options-menu-closed.png"
@@ -987,8 +990,11 @@ menu_scenario() {
     check "menu-game: the level is on screen" 0 "$?"
 
     rows=130x85+290+90
+    # L opens the system menu on its load list; Escape leaves the list for the rows.
     xdotool key l
     sleep 0.7
+    xdotool key Escape
+    sleep 0.4
     import -window "$window" "$out/menu-system.png"
     check_lit_cell menu-system 2 0 0 1 1
     lit=$(convert "$out/menu-system.png" -crop "$rows" +repage -format "%[fx:int(255*maxima)]" info:)
@@ -1030,6 +1036,8 @@ menu_scenario() {
 
     xdotool key l
     sleep 0.7
+    xdotool key Escape
+    sleep 0.4
     xdotool key Down
     sleep 0.3
     xdotool key Down

@@ -429,10 +429,14 @@ TEST_F(SlotListTest, TheInGameLoadEndsTheMenuAfterTheBlink)
     MENU_State.tab_button = CTRL_RELEASED;
     MENU_State.space_button = CTRL_RELEASED;
     Hero()->life = 0;
+    // An input pass, then a drawing pass, as the menu's loop runs them.
     const auto pass = [](uint16_t key) {
         GAME_LastKey = key;
         MENU_Update();
         GAME_LastKey = 0;
+        if (SLOT_List.finished == 0) {
+            MENU_Draw();
+        }
     };
     pass(0x0D);
     EXPECT_EQ(MENU_State.list_open, 1);
