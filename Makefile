@@ -141,7 +141,8 @@ demo-editor: release
 	tools/xvfb-demo.sh editor
 
 # The automatic save under Xvfb: two new games in build/demo/saves (written afresh), the slot table
-# and the thumbnail checked with kdev saves; build/demo/saves-*.txt and slot1.png.
+# and the thumbnail checked with kdev saves, the first run loading both saves from the in-game menu's
+# list, a third run loading from the title's; build/demo/saves-*.txt, slot1.png and saves-*.png.
 demo-saves: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh saves

@@ -4,8 +4,9 @@
 // RGB565). SDL rounds differently, so only speeds are compared. Also the pyramids with their fire per
 // frame, a save's thumbnail through the round window beside SDL's colour-keyed blit of the same
 // picture, the inventory's INV_Add and INV_Has on a full record, and one drawing pass of the in-game
-// menu (its ring, and its system rows with a system text) at 640 x 480 and 320 x 200, and of its spells
-// panel with 16 spells, its hand slots filled and the current spell's description.
+// menu (its ring, and its system rows with a system text) at 640 x 480 and 320 x 200, of its spells
+// panel with 16 spells, its hand slots filled and the current spell's description, and of the
+// save-slot list's ten rows.
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
@@ -21,6 +22,7 @@
 #include "interface/ico.h"
 #include "interface/menj.h"
 #include "interface/menu.h"
+#include "interface/slot.h"
 #include "tests/support/hud_pictures.h"
 #include "tests/support/inventory_writer.h"
 #include "tests/support/screen_target.h"
@@ -267,6 +269,27 @@ void BM_MenuDraw(benchmark::State &state, int width, int height, bool rows)
     MENU_State = kept;
 }
 
+// One drawing pass of the load list with ten used slots, every other one locked, at 640 x 480.
+void BM_SlotList(benchmark::State &state)
+{
+    Demo();
+    kalder_test::ScreenTarget screen(kWidth, kHeight);
+    MENU_ComputeLayout();
+    for (int32_t i = 0; i < SAVE_SLOT_COUNT; i++) {
+        SAVE_Slot &slot = SAVE_Slots[i];
+        std::snprintf(slot.name, sizeof slot.name, "Level %d", i);
+        slot.locked = i % 2;
+        slot.stamp = i + 1;
+        slot.file_number = i;
+    }
+    SLOT_List = SLOT_ListState{};
+    SLOT_List.current = 2;
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SLOT_DrawList(0));
+        benchmark::ClobberMemory();
+    }
+}
+
 } // namespace
 
 int main(int argc, char **argv)
@@ -303,6 +326,7 @@ int main(int argc, char **argv)
     benchmark::RegisterBenchmark("BM_Inventory/INV_Add", BM_Inventory, true);
     benchmark::RegisterBenchmark("BM_Inventory/INV_Has", BM_Inventory, false);
     benchmark::RegisterBenchmark("BM_SpellsPanel/640x480", BM_SpellsPanel);
+    benchmark::RegisterBenchmark("BM_SlotList/640x480", BM_SlotList);
     SummaryReporter reporter(PickSecondsPerIteration);
     benchmark::RunSpecifiedBenchmarks(&reporter);
     std::printf("\nHUD summary (ratio = ours over SDL, above 1 is slower)\n");
@@ -354,6 +378,9 @@ int main(int argc, char **argv)
             std::printf("%-28s %8.2f us a pass (four 64 x 64 cells and texts; beside BM_IconsSDL above)\n", name,
                         it->second * 1e6);
         }
+    }
+    if (auto it = reporter.figures.find("BM_SlotList/640x480"); it != reporter.figures.end()) {
+        std::printf("%-28s %8.2f us a pass (ten used rows)\n", "BM_SlotList/640x480", it->second * 1e6);
     }
     benchmark::Shutdown();
     return 0;

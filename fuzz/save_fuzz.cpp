@@ -1,9 +1,9 @@
 // Fuzzes the save files: the first byte chooses the file (0 the slot table "game.dat", 1 the game file
 // "game0.dat", 2 the thumbnail "game0.ico"), the rest is its content, beside a table naming slot 0
-// "FUZZ" with file 0. An accepted table opens the slot lists on it and takes the automatic save of
-// Project0, which must land in a slot named "Level 0" with the newest stamp unless every slot is
-// locked. An accepted game is given back to the demo Project0, written into slot 1, read and written
-// again: the two writes must be the same bytes.
+// "FUZZ" with file 0. An accepted table opens the slot lists on it, draws them, and takes the
+// automatic save of Project0, which must land in a slot named "Level 0" with the newest stamp unless
+// every slot is locked. An accepted game is given back to the demo Project0, written into slot 1,
+// read and written again: the two writes must be the same bytes.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -96,6 +96,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                 if ((result != 1 && result != 2) || SLOT_List.current < 0 || SLOT_List.current >= SAVE_SLOT_COUNT ||
                     strnlen(SLOT_EditCopy, sizeof SLOT_EditCopy) == sizeof SLOT_EditCopy) {
                     std::abort();
+                }
+                // The rows print the names as they came, and the save list's cursor mark comes and
+                // goes in the name's own field: every name keeps its NUL.
+                SLOT_DrawList(saving);
+                SLOT_DrawList(saving);
+                SLOT_DrawList(saving);
+                for (const SAVE_Slot &slot : SAVE_Slots) {
+                    if (strnlen(slot.name, sizeof slot.name) == sizeof slot.name) {
+                        std::abort();
+                    }
                 }
             }
             SLOT_AutoSave("Project0");

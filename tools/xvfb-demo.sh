@@ -738,9 +738,100 @@ replay_scenario() {
     [ "$fails" -eq 0 ]
 }
 
+# The first run of the saves scenario, after its automatic save: the hero walks away, L opens the load
+# list on "Level 0" and Return brings the level back to its start; then Up to the demo's locked save,
+# Tab unlocks it and Return loads it, its spells in the HUD's hand slots.
+saves_load_list() {
+    import -window "$window" "$out/saves-start.png"
+    xdotool keydown Up
+    sleep 2
+    xdotool keyup Up
+    sleep 1
+    import -window "$window" "$out/saves-walked.png"
+    walked=$(shot_difference "$out/saves-start.png" "$out/saves-walked.png")
+    check "saves-walked differs from saves-start by more than 10000 ($walked)" yes \
+        "$([ "$walked" -gt 10000 ] && echo yes || echo no)"
+
+    xdotool key l
+    sleep 1
+    import -window "$window" "$out/saves-load-list.png"
+    for box in rows:240x190+390+100 thumbnail:64x64+290+362; do
+        lit=$(convert "$out/saves-load-list.png" -crop "${box#*:}" +repage -format "%[fx:int(255*maxima)]" info:)
+        check "saves-load-list: the ${box%%:*} box is not all black" yes "$([ "$lit" -gt 16 ] && echo yes || echo no)"
+    done
+    xdotool key Return
+    # The row blinks for 31 draws, the menu fades out and the level loads again.
+    sleep 4
+    import -window "$window" "$out/saves-loaded.png"
+    # Where the hero stands shows in the floor's checker below the water (y 320..420), clear of the
+    # level's film, water, arrows and creature. The demo's flickering lights shade the whole floor
+    # differently from one shot to the next, each pixel by less than a tenth: that is left out.
+    floor=640x100+0+320
+    for shot in start walked loaded; do
+        convert "$out/saves-$shot.png" -crop "$floor" +repage "$out/floor-$shot.png"
+    done
+    back=$(compare -fuzz 10% -metric AE "$out/floor-start.png" "$out/floor-loaded.png" null: 2>&1 | sed 's/ .*//')
+    away=$(compare -fuzz 10% -metric AE "$out/floor-walked.png" "$out/floor-loaded.png" null: 2>&1 | sed 's/ .*//')
+    rm -f "$out/floor-start.png" "$out/floor-walked.png" "$out/floor-loaded.png"
+    echo "      saves-loaded's floor: $back pixels from saves-start's, $away from saves-walked's"
+    check "saves-loaded: the hero back at the start (10 x $back below $away)" yes \
+        "$([ $((10 * back)) -lt "$away" ] && echo yes || echo no)"
+
+    xdotool key l
+    sleep 1
+    xdotool key Up
+    sleep 0.4
+    import -window "$window" "$out/saves-demo-items.png"
+    xdotool key Tab
+    sleep 0.6
+    import -window "$window" "$out/saves-unlocked.png"
+    text=$(box_difference "$out/saves-demo-items.png" "$out/saves-unlocked.png" 280x50+354+372)
+    check "saves-unlocked: the text under the rows changed (\"Game not locked \", $text pixels)" yes \
+        "$([ "$text" -gt 0 ] && echo yes || echo no)"
+    xdotool key Return
+    sleep 4
+    import -window "$window" "$out/saves-demo-loaded.png"
+    hands=$(box_difference "$out/saves-loaded.png" "$out/saves-demo-loaded.png" 98x48+480+430)
+    check "saves-demo-loaded: the hand slots show the demo save's spells ($hands pixels)" yes \
+        "$([ "$hands" -gt 0 ] && echo yes || echo no)"
+}
+
+# A run that loads from the title: Right to "LOAD A GAME", Return opens the list, Return loads the
+# newest save and the level shows within 5 s.
+saves_title_load() {
+    start_game kalder saves-kalder-title.out "$saves" || return 1
+    wait_intro window 0 1 1
+    xdotool key space
+    sleep 0.7
+    xdotool key Right
+    sleep 0.4
+    xdotool key Return
+    sleep 0.8
+    import -window "$window" "$out/saves-title-list.png"
+    lit=$(convert "$out/saves-title-list.png" -crop 240x190+390+100 +repage -format "%[fx:int(255*maxima)]" info:)
+    check "saves-title-list: the rows box is not all black" yes "$([ "$lit" -gt 16 ] && echo yes || echo no)"
+    xdotool key Return
+    shown=no
+    for _ in $(seq 1 50); do
+        import -window "$window" "$out/saves-title-loaded.png"
+        if [ "$(colour "$out/saves-title-loaded.png" 320 $((480 * 13 / 16)))" != 0,0,0 ]; then
+            shown=yes
+            break
+        fi
+        sleep 0.1
+    done
+    check "saves-title-loaded: the level shows within 5 s" yes "$shown"
+    xdotool keydown Alt_L keydown x
+    sleep 0.2
+    xdotool keyup x keyup Alt_L
+    wait_end "$pid"
+    check "the title's load run ends with status 0 on Alt+X" 0 "$status"
+}
+
 # kalder in an installation of its own (build/demo/saves, written afresh, so that a person's saves in
 # build/demo stay as they are): a new game saves itself as "Level 0" when its scene starts, beside the
-# demo's own locked slot; a second new game rewrites that slot instead of adding one.
+# demo's own locked slot; the first run loads both saves from the in-game menu's list; a second new
+# game rewrites that slot instead of adding one; a third run loads from the title.
 saves_scenario() {
     out=$top/build/demo
     saves=$out/saves
@@ -757,7 +848,7 @@ saves_scenario() {
         xdotool key space
         sleep 0.7
         xdotool key Return
-        wait_level
+        wait_level "saves-level-$run"
         sleep 1
         "$kdev" saves "$saves" >"$out/saves-$run.txt" 2>&1
         if [ "$run" = 1 ]; then
@@ -771,6 +862,7 @@ saves_scenario() {
             "$kdev" saves "$saves" --png "$out" >/dev/null 2>&1
             check "slot1.png at (32, 32) is not black" yes \
                 "$([ "$(colour "$out/slot1.png" 32 32)" != 0,0,0 ] && echo yes || echo no)"
+            saves_load_list
         else
             check "run 2: two slots used" 2 "$(grep -c '^slot [0-9] "[^"][^"]*" [a-z]* stamp ' "$out/saves-2.txt")"
             check "run 2: slot 1 Level 0 rewritten, stamp 2 after the sort" yes \
@@ -783,9 +875,16 @@ saves_scenario() {
         xdotool keyup x keyup Alt_L
         wait_end "$pid"
         check "run $run: kalder ends with status 0 on Alt+X" 0 "$status"
+        if [ "$run" = 1 ]; then
+            "$kdev" saves "$saves" >"$out/saves-1-after.txt" 2>&1
+            check "run 1: Demo items unlocked by Tab in the list" yes \
+                "$(grep -q '^slot [0-9] "Demo items" unlocked ' "$out/saves-1-after.txt" && echo yes || echo no)"
+        fi
     done
+    saves_title_load
 
-    echo "tables in $out: saves-1.txt, saves-2.txt; thumbnails slot0.png, slot1.png"
+    echo "tables in $out: saves-1.txt, saves-1-after.txt, saves-2.txt; thumbnails slot0.png, slot1.png;"
+    echo "pictures saves-start, -walked, -load-list, -loaded, -demo-items, -unlocked, -demo-loaded, -title-list"
     [ "$fails" -eq 0 ]
 }
 
@@ -858,6 +957,9 @@ options_scenario() {
     import -window "$window" "$out/options-menu-open.png"
     opened=$(shot_difference "$out/options-game.png" "$out/options-menu-open.png")
     check "options-menu-open differs from options-game ($opened)" yes "$([ "$opened" -gt 0 ] && echo yes || echo no)"
+    # The first Escape leaves the load list L opens on, the second the menu.
+    xdotool key Escape
+    sleep 0.4
     xdotool key Escape
     sleep 0.5
     import -window "$window" "$out/options-menu-closed.png"
@@ -962,8 +1064,11 @@ menu_scenario() {
     check "menu-game: the level is on screen" 0 "$?"
 
     rows=130x85+290+90
+    # L opens the system menu on its load list; Escape leaves the list for the rows.
     xdotool key l
     sleep 0.7
+    xdotool key Escape
+    sleep 0.4
     import -window "$window" "$out/menu-system.png"
     check_lit_cell menu-system 2 0 0 1 1
     lit=$(convert "$out/menu-system.png" -crop "$rows" +repage -format "%[fx:int(255*maxima)]" info:)
@@ -1005,6 +1110,8 @@ menu_scenario() {
 
     xdotool key l
     sleep 0.7
+    xdotool key Escape
+    sleep 0.4
     xdotool key Down
     sleep 0.3
     xdotool key Down

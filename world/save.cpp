@@ -348,9 +348,11 @@ int32_t SAVE_WriteGameOf(int32_t i)
     return result;
 }
 
-int32_t SAVE_ReadGame(const char *name)
+int32_t SAVE_ReadGame(const char *name) { return SAVE_ReadGameOf(find_slot(name)); }
+
+int32_t SAVE_ReadGameOf(int32_t slot)
 {
-    const int32_t number = file_number_at(find_slot(name));
+    const int32_t number = file_number_at(slot);
     if (number < 0) {
         return -1;
     }

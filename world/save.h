@@ -69,9 +69,10 @@ int32_t SAVE_WriteThumbnail(const char *name);
 // Reads the slot's thumbnail into SAVE_Thumbnail. 0, or -1 with the buffer cleared.
 int32_t SAVE_ReadThumbnail(const char *name);
 
-// The same three for a slot chosen by its index rather than its name: two slots may carry one name (a
+// The same four for a slot chosen by its index rather than its name: two slots may carry one name (a
 // locked save and the automatic save written beside it), and the name finds only the first. An index
 // outside 0..9 or an empty slot answers as a name that no slot has.
 int32_t SAVE_WriteGameOf(int32_t slot);
+int32_t SAVE_ReadGameOf(int32_t slot);
 int32_t SAVE_WriteThumbnailOf(int32_t slot);
 int32_t SAVE_ReadThumbnailOf(int32_t slot);

@@ -329,7 +329,9 @@ Nesting play_to_menu(const std::string &script, int frames, const std::function<
         n.passes = pass;
         n.receiver_ok = n.receiver_ok && MGM_CurrentReceiver.handler == &CTRL_Dispatcher && CTRL_InstallDepth == 1;
         n.frozen = n.frozen && GAME_TimeSeconds == seconds;
-        if (pass == 100) {
+        // Escape leaves the menu; a menu opened on its load list (L) takes a second one, as the first
+        // leaves the list.
+        if (pass == 100 || pass == 110) {
             test::KeyTap(VK_ESCAPE);
         }
     };

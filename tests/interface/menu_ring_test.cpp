@@ -138,6 +138,9 @@ struct MenuRingTest : ::testing::Test {
         MENU_Draw();
         std::vector<std::string> texts;
         for (const hud_recorder::Drawn &d : hud_recorder::Drawings()) {
+            if (d.kind == Kind::Shaded && d.fade == 1) {
+                continue; // the slot list's own rows (font 1)
+            }
             if (d.kind == Kind::Shaded || d.kind == Kind::Colour) {
                 texts.push_back(d.text + (d.kind == Kind::Shaded && d.frame == 0 ? " (lit)" : ""));
             }
@@ -439,7 +442,7 @@ TEST_F(MenuRingTest, EachMessageCodeShowsItsSystemTextInItsList)
         {1, 7, " Error on disk"},   {1, 10, "Error on disk"},      {1, 5, nullptr},
         {1, 8, nullptr},            {0, 0, nullptr},               {1, 0, nullptr},
         {0, 6, nullptr},            {1, 6, nullptr},               {0, -1, nullptr},
-        {1, 13, nullptr},
+        {1, 13, nullptr},           {1, 9, "Error on disk"},       {0, 9, nullptr},
     };
     LoadFrame();
     MENU_State.mode = 2;

@@ -37,6 +37,7 @@
 #include "tests/support/temp_drives.h"
 #include "tests/support/title_films.h"
 #include "world/ctrl.h"
+#include "world/inv.h"
 #include "world/prj.h"
 
 namespace {
@@ -354,8 +355,8 @@ TEST_F(TitleTest, TheChoices)
         {"Return on NEW GAME", {{20, VK_RETURN}}, 0, true, {}},
         {"Space on QUIT", {{20, VK_LEFT}, {30, VK_LEFT}, {40, VK_SPACE}}, 3, false, {}},
         {"Escape on LOAD A GAME", {{20, VK_RIGHT}, {30, VK_ESCAPE}}, 3, false, {}},
-        {"LOAD A GAME opens and closes its list", {{20, VK_RIGHT}, {30, VK_RETURN}, {60, VK_ESCAPE}}, 3, false,
-         {1, 0}},
+        {"LOAD A GAME opens its list, Escape leaves it for the ring",
+         {{20, VK_RIGHT}, {30, VK_RETURN}, {60, VK_ESCAPE}, {80, VK_ESCAPE}}, 3, false, {1, 0}},
         {"OPTIONS opens and closes", {{20, VK_LEFT}, {30, VK_SPACE}, {60, VK_ESCAPE}, {80, VK_ESCAPE}}, 3, false,
          {1, 0}},
     };
@@ -372,8 +373,7 @@ TEST_F(TitleTest, TheChoices)
         EXPECT_EQ(TITLE_Item, c.item);
         EXPECT_EQ(seen.sub_screens, c.sub_screens);
         if (!c.sub_screens.empty()) {
-            // The sub-screen closed (the list on its first pass, the options on Escape), back on the same
-            // item.
+            // The sub-screen closed on Escape, back on the same item.
             ASSERT_GE(seen.items.size(), 2u);
             EXPECT_EQ(seen.items[seen.items.size() - 2], c.menu_keys[0].second == VK_RIGHT ? 1 : 2);
         }
@@ -405,6 +405,29 @@ TEST_F(TitleTest, TheChoices)
         EXPECT_EQ(HNM_Kind, 0);
         EXPECT_EQ(MGM_IsVideoRunning(), 0);
     }
+}
+
+// "LOAD A GAME" on the demo installation: its list opens on the demo save, Return loads it, the row
+// blinks and the title ends on the loaded game (its project pending, its items kept) rather than on a
+// new one.
+TEST_F(TitleTest, LoadAGameStartsTheChosenSave)
+{
+    StartUp();
+    INV_Reset();
+    const Seen seen = RunTitle({{{5, VK_SPACE}}, {{20, VK_RIGHT}, {30, VK_RETURN}, {60, VK_RETURN}}});
+    ASSERT_FALSE(seen.limit_hit);
+    EXPECT_EQ(seen.sub_screens, (std::vector<int32_t>{1, 0}));
+    EXPECT_EQ(TITLE_Item, 1);
+    EXPECT_EQ(SLOT_List.current, 0);
+    EXPECT_EQ(SLOT_List.cancelled, 0);
+    EXPECT_EQ(SLOT_List.blink, 31);
+    EXPECT_EQ(GAME_EndRequest, 0);
+    EXPECT_EQ(PRJ_PendingFlag, 1);
+    EXPECT_STREQ(PRJ_Next->name, "Project0");
+    EXPECT_STREQ(INV_Data.names[0], "feu");
+    EXPECT_STREQ(INV_Data.names[1], "arc");
+    // The choice, then the end of the blink.
+    EXPECT_EQ(count_sounds(10), 2);
 }
 
 // A quit from the menu ends the program through WinMain with status 0, after the one game frame that

@@ -1,4 +1,5 @@
-// kdev menu: the options screen's, the in-game menu's and its panels' pictures, as the goldens show them.
+// kdev menu: the options screen's, the in-game menu's, its panels' and the save-slot list's pictures,
+// as the goldens show them.
 #include "tools/kdev/kdev_menu.h"
 
 #include <cstdio>
@@ -11,6 +12,7 @@
 #include "tests/support/menu_pictures.h"
 #include "tests/support/panel_pictures.h"
 #include "tests/support/png16.h"
+#include "tests/support/slot_pictures.h"
 #include "tests/support/temp_drives.h"
 
 namespace {
@@ -59,6 +61,15 @@ int KdevMenu(const char *outdir)
         for (const kalder_test::PanelGolden &p : kalder_test::PanelGoldens()) {
             const kalder_test::Picture16 picture = kalder_test::PanelPicture(p.scene, p.width, p.height);
             if (!write(outdir, p.name.c_str(), picture.pixels.data(), p.width, p.height)) {
+                return 1;
+            }
+        }
+    }
+    // The save-slot list in the menu and on the title, on the demo icons and fonts.
+    {
+        const kalder_test::DemoHud hud;
+        for (const kalder_test::SlotListPicture &p : kalder_test::SlotListPictures()) {
+            if (!write(outdir, p.name, p.pixels.data(), p.width, p.height)) {
                 return 1;
             }
         }
