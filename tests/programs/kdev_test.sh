@@ -107,8 +107,9 @@ fi
 if want level; then
 golden=$(dirname "$0")/../golden/demo-project0.png
 out=$("$kdev" level "$dir/level" --png "$dir/level.png" 2>&1) || fail "kdev level ended with $?: $out"
-# The hero is a character: its node name is upper-cased when its textures are bound.
-for node in XH_ sc1 box; do
+# The hero is a character: its node name is upper-cased when its textures are bound. Its hidden
+# stand-in, "VID", takes the first slot left free.
+for node in XH_ sc1 box VID; do
     echo "$out" | grep -q "^[0-9]* *$node " || fail "kdev level did not list $node: $out"
 done
 cmp -s "$dir/level.png" "$golden" || fail "kdev level's picture is not the golden demo-project0"
