@@ -242,6 +242,19 @@ echo "$out" | tail -n 4 | grep -q "^  ball 0: owner - .* hidden$" || fail "kdev 
 out=$("$kdev" lights "$dir/lit" --project NoSuchProject --ticks 3 2>&1)
 [ "$?" = 1 ] && echo "$out" | grep -qxF "kdev lights: no project NoSuchProject" || fail "kdev lights took an unknown project: $out"
 
+# The special actors of Project1: the hero's stand-in and the winged form listed, a full charge coupling
+# the hero to the form from the first tick, the last frame written; an unknown project ends with 1.
+out=$("$kdev" special "$dir/level" --project Project1 --charge 200 --ticks 5 --png "$dir/special.png" 2>&1) ||
+    fail "kdev special ended with $?: $out"
+echo "$out" | grep -q "^stand-in: slot [0-9]* hidden$" || fail "kdev special did not list the stand-in: $out"
+echo "$out" | grep -q "^form: slot [0-9]* F27 hidden$" || fail "kdev special did not list the form: $out"
+echo "$out" | grep -q "^tick 4: charge 199\.[0-9]* steering .* coupled F27 *steered F27$" ||
+    fail "kdev special did not show the hero in the form: $out"
+[ "$(head -c 4 "$dir/special.png" | tail -c 3)" = PNG ] || fail "kdev special wrote no picture"
+out=$("$kdev" special "$dir/level" --project NoSuchProject --ticks 3 2>&1)
+[ "$?" = 1 ] && echo "$out" | grep -qxF "kdev special: no project NoSuchProject" || fail "kdev special took an unknown project: $out"
+"$kdev" special "$dir/level" --charge 2x >/dev/null 2>&1 && fail "kdev special took a charge that is no number"
+
 fi
 
 if want level; then
