@@ -274,7 +274,9 @@ out=$("$kdev" shadows "$dir/level" --real --png "$dir/shadows.png" --texture "$d
     fail "kdev shadows ended with $?: $out"
 echo "$out" | grep -q "^0 *2 *XH_ .* -600 290 0 " || fail "kdev shadows did not give the hero the true shadow: $out"
 echo "$out" | grep -q "^[0-9]* *1 *CR1 .* 290 " || fail "kdev shadows did not lay the creature's blob: $out"
-echo "$out" | grep -qx "attached 2" || fail "kdev shadows did not count two shadows: $out"
+# The hero's hidden stand-in holds a blob of its own, laid only once it is shown.
+echo "$out" | grep -q "^[0-9]* *1 *VID " || fail "kdev shadows did not give the stand-in its blob: $out"
+echo "$out" | grep -qx "attached 3" || fail "kdev shadows did not count three shadows: $out"
 cmp -s "$dir/shadows.png" "$(dirname "$0")/../golden/shadow-real-640x480.png" ||
     fail "kdev shadows' frame is not the golden shadow-real-640x480"
 cmp -s "$dir/shadows-texture.png" "$(dirname "$0")/../golden/shadow-real-texture.png" ||
