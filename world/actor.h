@@ -46,6 +46,7 @@ struct ActorRecord {
     int32_t blend_frames;
     ActorRecord *coupled;        // hero: the object it is coupled to; projectiles: special object
     int32_t coupling_time;
+    float transform_charge;      // the hero's: fills in fights, and above 108 the hero takes the flying form
     int32_t spell_slots[3][2];   // level, type code
     float slow_time;             // frames
     float slow_factor;

@@ -334,6 +334,20 @@ int32_t ANIM_SetAnimSet(ActorRecord *actor, const ActorRecord *other)
     return 0;
 }
 
+void ANIM_CopyState(ActorRecord *actor, const ActorRecord *other)
+{
+    ANIM_SetAnimSet(actor, other);
+    actor->current_anim = other->current_anim;
+    actor->requested_anim = other->requested_anim;
+    actor->anim_handles[0] = other->anim_handles[0];
+    actor->anim_handles[1] = other->anim_handles[1];
+    actor->frame_count = other->frame_count;
+    actor->saved_frame_count = other->saved_frame_count;
+    actor->frame_position = other->frame_position;
+    actor->anim_blend = other->anim_blend;
+    actor->anim_speed = other->anim_speed;
+}
+
 void ANIM_DoAction(ActorRecord *actor, int32_t action)
 {
     double dt = GAME_TimeFactor;

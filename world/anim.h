@@ -43,6 +43,10 @@ void ANIM_InitSlots();
 int32_t ANIM_LoadActorAnims(ActorRecord *actor, const char *model_name);
 // Level load, for a character that shares another's model: 1 when the set is a real one.
 int32_t ANIM_SetAnimSet(ActorRecord *actor, const ActorRecord *other);
+// A copy of another actor's model takes its animation set and where it stands in its animation: the
+// current and target handles, the current and requested numbers, the frame counts, the position in
+// the frames, the blend and the speed.
+void ANIM_CopyState(ActorRecord *actor, const ActorRecord *other);
 // Once per frame per wanted action, by the hero control, the AI, the fight, scripts and triggers.
 void ANIM_DoAction(ActorRecord *actor, int32_t action);
 // Applies the requested animation (or an idle); 0 while the animation is locked.

@@ -174,6 +174,12 @@ ActorRecord *choose_steered()
         if (hero->coupling_time > 0) {
             return steered;
         }
+        if (steered == SPC_F27) {
+            // Leaving the flying form early ends it as a spent charge does: the hero comes back
+            // where the form stands, instead of staying hidden while the player steers it.
+            SPC_UncoupleHero();
+            hero->transform_charge = 0.0f;
+        }
         hero->coupled = nullptr;
         const int32_t place[3] = {round_i32(hero->position[0]), round_i32(hero->position[1]),
                                   round_i32(hero->position[2])};

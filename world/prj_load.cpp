@@ -334,16 +334,7 @@ ActorRecord *ACTOR_CloneActor(ActorRecord *source)
     a->node = Clone_Obj(source->node);
     Link_Obj(a->node, 0);
     Show_Obj_Tree(a->node);
-    ANIM_SetAnimSet(a, source);
-    a->current_anim = source->current_anim;
-    a->requested_anim = source->requested_anim;
-    a->anim_handles[0] = source->anim_handles[0];
-    a->anim_handles[1] = source->anim_handles[1];
-    a->frame_count = source->frame_count;
-    a->saved_frame_count = source->saved_frame_count;
-    a->frame_position = source->frame_position;
-    a->anim_blend = source->anim_blend;
-    a->anim_speed = source->anim_speed;
+    ANIM_CopyState(a, source);
     Place_Node(a);
     return a;
 }

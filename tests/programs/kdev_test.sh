@@ -107,8 +107,9 @@ fi
 if want level; then
 golden=$(dirname "$0")/../golden/demo-project0.png
 out=$("$kdev" level "$dir/level" --png "$dir/level.png" 2>&1) || fail "kdev level ended with $?: $out"
-# The hero is a character: its node name is upper-cased when its textures are bound.
-for node in XH_ sc1 box; do
+# The hero is a character: its node name is upper-cased when its textures are bound. Its hidden
+# stand-in, "VID", takes the first slot left free.
+for node in XH_ sc1 box VID; do
     echo "$out" | grep -q "^[0-9]* *$node " || fail "kdev level did not list $node: $out"
 done
 cmp -s "$dir/level.png" "$golden" || fail "kdev level's picture is not the golden demo-project0"
@@ -250,6 +251,19 @@ echo "$out" | tail -n 4 | grep -q "^  ball 0: owner - .* hidden$" || fail "kdev 
 out=$("$kdev" lights "$dir/lit" --project NoSuchProject --ticks 3 2>&1)
 [ "$?" = 1 ] && echo "$out" | grep -qxF "kdev lights: no project NoSuchProject" || fail "kdev lights took an unknown project: $out"
 
+# The special actors of Project1: the hero's stand-in and the winged form listed, a full charge coupling
+# the hero to the form from the first tick, the last frame written; an unknown project ends with 1.
+out=$("$kdev" special "$dir/level" --project Project1 --charge 200 --ticks 5 --png "$dir/special.png" 2>&1) ||
+    fail "kdev special ended with $?: $out"
+echo "$out" | grep -q "^stand-in: slot [0-9]* hidden$" || fail "kdev special did not list the stand-in: $out"
+echo "$out" | grep -q "^form: slot [0-9]* F27 hidden$" || fail "kdev special did not list the form: $out"
+echo "$out" | grep -q "^tick 4: charge 199\.[0-9]* steering .* coupled F27 *steered F27$" ||
+    fail "kdev special did not show the hero in the form: $out"
+[ "$(head -c 4 "$dir/special.png" | tail -c 3)" = PNG ] || fail "kdev special wrote no picture"
+out=$("$kdev" special "$dir/level" --project NoSuchProject --ticks 3 2>&1)
+[ "$?" = 1 ] && echo "$out" | grep -qxF "kdev special: no project NoSuchProject" || fail "kdev special took an unknown project: $out"
+"$kdev" special "$dir/level" --charge 2x >/dev/null 2>&1 && fail "kdev special took a charge that is no number"
+
 fi
 
 if want level; then
@@ -269,7 +283,9 @@ out=$("$kdev" shadows "$dir/level" --real --png "$dir/shadows.png" --texture "$d
     fail "kdev shadows ended with $?: $out"
 echo "$out" | grep -q "^0 *2 *XH_ .* -600 290 0 " || fail "kdev shadows did not give the hero the true shadow: $out"
 echo "$out" | grep -q "^[0-9]* *1 *CR1 .* 290 " || fail "kdev shadows did not lay the creature's blob: $out"
-echo "$out" | grep -qx "attached 2" || fail "kdev shadows did not count two shadows: $out"
+# The hero's hidden stand-in holds a blob of its own, laid only once it is shown.
+echo "$out" | grep -q "^[0-9]* *1 *VID " || fail "kdev shadows did not give the stand-in its blob: $out"
+echo "$out" | grep -qx "attached 3" || fail "kdev shadows did not count three shadows: $out"
 cmp -s "$dir/shadows.png" "$(dirname "$0")/../golden/shadow-real-640x480.png" ||
     fail "kdev shadows' frame is not the golden shadow-real-640x480"
 cmp -s "$dir/shadows-texture.png" "$(dirname "$0")/../golden/shadow-real-texture.png" ||

@@ -58,6 +58,7 @@ done <<ROWS
 1|kdev: $dir/none: not found (tried $dir/none)|trg|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|disclists|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|play|$dir/none
+1|kdev: $dir/none: not found (tried $dir/none)|special|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|ai|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|fight|$dir/none
 1|kdev: D:\\DATA\\junk.bin: not a scene stream|dsn|D:\\DATA\\junk.bin

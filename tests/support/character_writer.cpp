@@ -149,6 +149,13 @@ std::vector<ObjectSpec> CharacterObjects(const CharacterOptions &options)
     if (options.nate02) {
         o.push_back(Box("NATE02", 2, {60, -20, 0}, {0, 0, 0}, {10, 10, 10}, m + "MAIND"));
     }
+    if (options.wings) {
+        // Thin plates from the shoulders' height behind the torso, each reaching 180 out to its side.
+        for (int32_t side : {1, -1}) {
+            o.push_back(Box(side > 0 ? "AILE-D" : "AILE-G", 1, {-30, -120, 70 * side}, {0, 0, 90 * side},
+                            {45, 4, 90}, m + "AILE"));
+        }
+    }
     return o;
 }
 
@@ -160,6 +167,10 @@ std::vector<MaterialSpec> CharacterMaterials(const CharacterOptions &options)
     for (size_t i = 0; i < 5; i++) {
         const uint16_t colour = i < options.colours.size() ? options.colours[i] : own[i];
         materials.push_back({options.material_prefix + parts[i], "", colour});
+    }
+    if (options.wings) {
+        const uint16_t colour = options.colours.size() > 5 ? options.colours[5] : own[1];
+        materials.push_back({options.material_prefix + "AILE", "", colour});
     }
     return materials;
 }

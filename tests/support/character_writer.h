@@ -57,14 +57,17 @@ struct CharacterOptions {
     // Animation numbers written with another number's tracks (the file's number to the writer's), for
     // a character whose actions are numbered otherwise: walk written as 002 is {2, 4}.
     std::map<int32_t, int32_t> written_as;
-    // The five boxes' colours (pelvis, torso, head, right and left hand) and the prefix of their
-    // material names; empty: the test figure's own.
+    // The boxes' colours (pelvis, torso, head, right and left hand, then the wings) and the prefix of
+    // their material names; empty: the test figure's own.
     std::vector<uint16_t> colours;
     std::string material_prefix = "TF";
     // Two legs under the pelvis reaching down to the foot marker, in the pelvis's colour. Without them
     // the figure's lowest point is the pelvis's underside, 120 above the marker: on a floor, where the
     // game puts the marker, it hangs in the air.
     bool legs = false;
+    // Two flat wings spread from the torso's back, a sixth material ("<prefix>AILE") in the sixth
+    // colour; their records come last, after the foot marker.
+    bool wings = false;
 };
 
 // The figure's objects and materials.

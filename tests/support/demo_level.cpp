@@ -780,6 +780,32 @@ CharacterOptions DemoCreature()
     return c;
 }
 
+CharacterOptions DemoF27()
+{
+    CharacterOptions c;
+    c.type = "f27";
+    c.numbers = {0, 2, 4, 6, 8, 16, 17, 18, 19, 20, 21, 22, 23, 28, 29, 30, 31, 32, 33};
+    // The hero's blows and the form's strokes, each under a number the figure has tracks for.
+    c.written_as = {{17, 16}, {18, 16}, {19, 16}, {20, 16}, {21, 16}, {22, 16}, {23, 16},
+                    {29, 28}, {30, 28}, {31, 28}, {33, 32}};
+    c.colours = {Rgb565(20, 90, 100), Rgb565(30, 150, 160), Rgb565(90, 200, 190), Rgb565(20, 110, 120),
+                 Rgb565(20, 110, 120), Rgb565(120, 220, 230)};
+    c.material_prefix = "FV";
+    c.legs = true;
+    c.wings = true;
+    return c;
+}
+
+// Project1's flying form: an AI-driven character that the level load hides until the hero takes it.
+static LevelRecordBuilder &AddF27(LevelRecordBuilder &b)
+{
+    using namespace demo;
+    const size_t e = level::Element(kF27Element);
+    b.Element(kF27Element, "F27", "f27.3dc").U8(e + level::kElementFlagsA, 0x03);
+    b.I32s(e + level::kElementStart, {kF27Start[0], kF27Start[1], kF27Start[2]});
+    return b.I32(e + level::kElementLife, 100);
+}
+
 // Project0's creature, which the spawner brings in, and its zones.
 static LevelRecordBuilder &AddCreatureAndZones(LevelRecordBuilder &b)
 {
@@ -935,6 +961,10 @@ KalderDatWriter DemoDatabase(const DemoOptions &options)
                         .Bytes();
     // Project1's particle field: motes from the vents.
     db.records[1] = LevelRecordBuilder(db.records[1]).Particles(DemoParticleField()).Bytes();
+    {
+        LevelRecordBuilder with_form(db.records[1]);
+        db.records[1] = AddF27(with_form).Bytes();
+    }
     db.records[2] = LevelRecordBuilder(blank).Name("Project2").InUse().Element(0, "EMPTY", "END.DSN").Bytes();
     if (options.quick_end) {
         db.records[0] = LevelRecordBuilder(db.records[0]).Exit(0, "EXIT1", "Project2", 0x01, {0, 0, 0}, {0, 0, 0}).Bytes();
@@ -1047,6 +1077,7 @@ bool WriteDemoModels(const std::string &folder)
            WriteHostFile((models / "ombre2.3dm").string(), DemoRealShadowMaterial()) &&
            WriteHostFile((models / "particl2.3dc").string(), DemoParticleModel()) &&
            WriteCharacter(models.string(), DemoCreature()) &&
+           WriteCharacter(models.string(), DemoF27()) &&
            std::all_of(weapons.begin(), weapons.end(), [&models](const NamedFile &f) {
                return WriteHostFile((models / f.name).string(), f.bytes);
            });

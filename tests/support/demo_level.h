@@ -63,6 +63,10 @@ inline constexpr int32_t kSageStart[3] = {-200, 140, 1800};
 // Project0's lantern (element 9), a light carrier beside the creature's spawn point.
 inline constexpr int32_t kLanternElement = 9;
 inline constexpr int32_t kLanternStart[3] = {600, 200, 2300};
+// Project1's flying form, "f27.3dc", the hero's other shape once fighting fills its charge; hidden
+// until then.
+inline constexpr int32_t kF27Element = 3;
+inline constexpr int32_t kF27Start[3] = {1500, 140, 2500};
 } // namespace demo
 
 // The demo's dialogue file: entry 0 (a 6 s voice, the five lines below, the demo portrait) and entry 1
@@ -113,6 +117,9 @@ std::vector<uint8_t> DemoLanternCoreMaterial();
 // The creature: the test figure recoloured and on legs, as "cr1.3dc" with the animations the creature AI
 // asks for.
 CharacterOptions DemoCreature();
+// The flying form: the test figure in teal with two wings, as "f27.3dc" (root node "F27") with the
+// animations the hero's moves and the form's sway ask for.
+CharacterOptions DemoF27();
 // The scene's materials as .3DM files: the stream carries their records, palettes and pictures.
 std::vector<uint8_t> DemoFloorMaterial();
 std::vector<uint8_t> DemoCrateMaterial();

@@ -63,7 +63,16 @@ struct Bench : ::testing::Test {
         MENJ_Queue = QUE_Create(50);
         ASSERT_EQ(CAM_Init(), 1);
         CAM_LoadPreset();
+        SPC_Vid = nullptr;
+        SPC_F27 = nullptr;
         Forget();
+    }
+    // The hero's stand-in, as the level load makes it: hidden and disabled in the first free slot.
+    ActorRecord *MakeVid()
+    {
+        SPC_MakeVid(hero);
+        ACTOR_BuildActiveLists();
+        return SPC_Vid;
     }
     void TearDown() override
     {
@@ -89,12 +98,10 @@ struct Bench : ::testing::Test {
         }
         return n;
     }
-    // Empties the effect, light and special-object calls seen, and the two event queues.
+    // Empties the effect and light calls seen, and the two event queues.
     static void Forget()
     {
         fx_recorder::Forget();
-        SPC_ShowVidCalls = SPC_HideVidCalls = 0;
-        SPC_LastShowVid = nullptr;
         QUE_Clear(MENJ_Queue);
         CAM_Init();
     }

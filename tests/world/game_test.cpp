@@ -708,7 +708,9 @@ TEST_F(DemoTickTest, EveryCharacterOnTheFloorReachesItWithItsFeet)
     }
     std::vector<std::string> seen;
     for (const ActorRecord &a : ACTOR_Slots) {
-        const bool character = (a.flags[0] & ACTOR_F0_IN_USE) && (a.flags[1] & ACTOR_F1_AI) && a.node != 0;
+        // The hero's stand-in waits hidden and disabled, off the floor.
+        const bool character = (a.flags[0] & ACTOR_F0_IN_USE) && (a.flags[1] & ACTOR_F1_AI) && a.node != 0 &&
+                               (a.flags[3] & ACTOR_F3_DISABLED) == 0;
         if (!character) {
             continue;
         }

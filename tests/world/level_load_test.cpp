@@ -142,9 +142,14 @@ TEST_F(LevelLoadTest, Project0FillsTheSlotsWithTheHeroTheBoxesAndTheSceneLast)
     EXPECT_EQ(ACTOR_Slots[10].definition, &PRJ_CurrentRecord.elements[8]);
     EXPECT_STREQ(ACTOR_Slots[10].node_name, "temps");
     EXPECT_FALSE(ACTOR_Slots[10].flags[3] & ACTOR_F3_DISABLED);
-    EXPECT_EQ(ACTOR_Slots[11].flags[0], 0);
-    EXPECT_EQ(ACTOR_ActiveCount2, 11);
-    EXPECT_EQ(ACTOR_ActiveCount1, 11);
+    // The hero's hidden stand-in in the next free slot.
+    const ActorRecord &vid = ACTOR_Slots[11];
+    EXPECT_STREQ(vid.node_name, "VID");
+    EXPECT_EQ(vid.flags[0], ACTOR_F0_IN_USE | ACTOR_F0_ANIM_RESTART);
+    EXPECT_TRUE(vid.flags[3] & ACTOR_F3_DISABLED);
+    EXPECT_EQ(ACTOR_Slots[12].flags[0], 0);
+    EXPECT_EQ(ACTOR_ActiveCount2, 12);
+    EXPECT_EQ(ACTOR_ActiveCount1, 12);
     EXPECT_EQ(MDL_LoadingScene, 0);
     EXPECT_EQ(DAN_IsOpen(), 0);
 
@@ -201,12 +206,13 @@ TEST_F(LevelLoadTest, ElementsKeptForLaterAndTheCharacterSwitchLeaveSlotsEmpty)
     EXPECT_EQ(ACTOR_Slots[7].definition, &PRJ_CurrentRecord.elements[6]);
     EXPECT_EQ(ACTOR_Slots[8].definition, &PRJ_CurrentRecord.elements[7]);
     EXPECT_EQ(ACTOR_Slots[9].definition, &PRJ_CurrentRecord.elements[8]);
-    EXPECT_EQ(ACTOR_Slots[10].flags[0], 0);
+    EXPECT_STREQ(ACTOR_Slots[10].node_name, "VID");
+    EXPECT_EQ(ACTOR_Slots[11].flags[0], 0);
     EXPECT_TRUE(ACTOR_Slots[2].flags[0] & ACTOR_F0_IN_USE);
 
     PRJ_LoadCharacters = 0;
     Load();
-    EXPECT_EQ(ACTOR_ActiveCount2, 2); // the reserved slot and the hero
+    EXPECT_EQ(ACTOR_ActiveCount2, 3); // the reserved slot, the hero and its stand-in
     EXPECT_EQ(DSN_IsLoaded(), 0);
 }
 
@@ -421,7 +427,7 @@ TEST_F(LevelLoadTest, TheUncalledRoutinesCloneStoreFindAndRelease)
     box.anim_blend = 0.25f;
     box.anim_speed = 1.25f;
     ActorRecord *clone = ACTOR_CloneActor(&box);
-    ASSERT_EQ(clone, &ACTOR_Slots[11]);
+    ASSERT_EQ(clone, &ACTOR_Slots[12]); // after the hero's stand-in
     EXPECT_EQ(clone->flags[0], ACTOR_F0_IN_USE);
     // The clone shares the box's animation set: set 0, which every record starts with.
     EXPECT_EQ(clone->flags[1], ACTOR_F1_AI | ACTOR_F1_HAS_ANIMS);

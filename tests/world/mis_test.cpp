@@ -73,6 +73,8 @@ TEST_F(Projectiles, TheLaunchReadsTheAnimationWeaponsAndSpellSlots)
         {"unpaid lower power lives a frame", 28, 0, 0, {{{0, 0}, {1, MIS_TYPE_FREEZE}, {0, 0}}}, 5,
          MIS_TYPE_FREEZE, 1, 1, true, 0, 1, ""},
     };
+    ActorRecord *vid = MakeVid();
+    ASSERT_NE(vid, nullptr);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         kalder_test::FightScene::EndAll();
@@ -93,7 +95,7 @@ TEST_F(Projectiles, TheLaunchReadsTheAnimationWeaponsAndSpellSlots)
         for (int32_t i = 0; i < fx_recorder::Seen().lights; i++) {
             calls += "light ";
         }
-        for (int32_t i = 0; i < SPC_ShowVidCalls; i++) {
+        if (p.coupled != nullptr) {
             calls += "special object ";
         }
         EXPECT_EQ(calls, c.calls);
@@ -108,8 +110,16 @@ TEST_F(Projectiles, TheLaunchReadsTheAnimationWeaponsAndSpellSlots)
             EXPECT_EQ(Light_Table[s.light].type, LIGHT_POINT);
             EXPECT_EQ(Light_Table[s.light].position[0], int32_t(p.position[0]));
         }
-        if (SPC_ShowVidCalls > 0) {
-            EXPECT_EQ(SPC_LastShowVid, shooter);
+        if (p.coupled != nullptr) {
+            // The hero's stand-in, shown beside the shooter and facing its way.
+            EXPECT_EQ(p.coupled, vid);
+            EXPECT_EQ(vid->flags[3] & ACTOR_F3_DISABLED, 0);
+            EXPECT_EQ(vid->position[0], shooter->position[0] + 50.0);
+            EXPECT_EQ(vid->position[1], shooter->position[1]);
+            EXPECT_EQ(vid->position[2], shooter->position[2] + 50.0);
+            EXPECT_EQ(vid->heading, shooter->heading);
+            EXPECT_EQ(vid->second_gauge, 100.0f);
+            EXPECT_EQ(CameraSubject(), vid);
         }
         EXPECT_EQ(p.physics_mode, c.type);
         EXPECT_EQ(p.life, c.life);
@@ -123,9 +133,15 @@ TEST_F(Projectiles, TheLaunchReadsTheAnimationWeaponsAndSpellSlots)
         EXPECT_NEAR(p.velocity[2], c.speed * 135.0 * std::sin(a), 1e-3);
         // Every type but the blow has moved once by its velocity.
         const double moves = c.type == MIS_TYPE_BLOW ? 0.0 : 1.0;
-        EXPECT_NEAR(p.position[0], 100.0 + 135.0 * std::cos(a) + moves * p.velocity[0], 1e-3);
-        EXPECT_NEAR(p.position[1], -60.0 + moves * p.velocity[1], 1e-3);
-        EXPECT_EQ(p.coupled, nullptr);
+        if (p.coupled != nullptr) {
+            // It rides with the stand-in.
+            EXPECT_EQ(p.position[0], vid->position[0]);
+            EXPECT_EQ(p.position[1], vid->position[1]);
+            EXPECT_EQ(p.position[2], vid->position[2]);
+        } else {
+            EXPECT_NEAR(p.position[0], 100.0 + 135.0 * std::cos(a) + moves * p.velocity[0], 1e-3);
+            EXPECT_NEAR(p.position[1], -60.0 + moves * p.velocity[1], 1e-3);
+        }
     }
 }
 
@@ -756,16 +772,18 @@ TEST_F(Projectiles, ASpentProjectileGivesBackWhatItHeldAndDoesNothingElseThatFra
         bool by_hero;
         // after
         bool gun_hidden;         // the hero's gun, in hand and shown before
-        int32_t special_hidden;  // the special object hidden
+        bool special_hidden;     // the hero's stand-in hidden and disabled, the camera back on the hero
     };
     const Case cases[] = {
-        {"a creature's arrow", MIS_TYPE_ARROW, false, false, 0},
-        {"a creature's special object", MIS_TYPE_SHOW_VID, false, false, 1},
-        {"a creature's spirit coupling", MIS_TYPE_SPIRIT, false, false, 1},
-        {"the hero's blow", MIS_TYPE_BLOW, true, true, 0},
-        {"the hero's flame", MIS_TYPE_FLAME, true, true, 0},
-        {"the hero's spirit coupling", MIS_TYPE_SPIRIT, true, true, 1},
+        {"a creature's arrow", MIS_TYPE_ARROW, false, false, false},
+        {"a creature's special object", MIS_TYPE_SHOW_VID, false, false, true},
+        {"a creature's spirit coupling", MIS_TYPE_SPIRIT, false, false, true},
+        {"the hero's blow", MIS_TYPE_BLOW, true, true, false},
+        {"the hero's flame", MIS_TYPE_FLAME, true, true, false},
+        {"the hero's spirit coupling", MIS_TYPE_SPIRIT, true, true, true},
     };
+    ActorRecord *vid = MakeVid();
+    ASSERT_NE(vid, nullptr);
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         Silence();
@@ -788,12 +806,13 @@ TEST_F(Projectiles, ASpentProjectileGivesBackWhatItHeldAndDoesNothingElseThatFra
         ActorRecord *p = Projectile(c.type, shooter, 0, 0, 0);
         p->flags[4] &= uint8_t(~ACTOR_F4_MODEL_HIDDEN);
         p->life = 0.0f;
+        SPC_ShowVid(shooter, shooter);
         Forget();
         MIS_CheckHits(p);
         EXPECT_EQ((hero->flags[8] & ACTOR_F8_GUN_HIDDEN) != 0, c.gun_hidden);
         EXPECT_EQ(fx_recorder::Seen().removed_lights, 1);
         EXPECT_EQ(fx_recorder::Seen().last_removed, p);
-        EXPECT_EQ(SPC_HideVidCalls, c.special_hidden);
+        EXPECT_EQ((vid->flags[3] & ACTOR_F3_DISABLED) != 0, c.special_hidden);
         EXPECT_TRUE(Hidden(p));
         EXPECT_EQ(ACTOR_FlagWord(p), 0u);
         // Nothing else: no hit, no light, no sparks, no ball, no sound, no event, and no frame counted.
@@ -805,7 +824,7 @@ TEST_F(Projectiles, ASpentProjectileGivesBackWhatItHeldAndDoesNothingElseThatFra
         EXPECT_EQ(fx_recorder::Seen().balls, 0);
         EXPECT_EQ(Playing(8), 0);
         EXPECT_EQ(MenuEvents(), "");
-        EXPECT_EQ(CameraSubject(), nullptr);
+        EXPECT_EQ(CameraSubject(), c.special_hidden ? hero : nullptr);
     }
 }
 

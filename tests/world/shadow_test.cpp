@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "core/opt.h"
+#include "core/rand.h"
 #include "core/scr.h"
 #include "engine3d/maths.h"
 #include "engine3d/object.h"
@@ -310,6 +311,8 @@ struct DemoShadowTest : DemoLevelTest {
     void Start(int width, int height, int ticks, bool real, bool letterbox)
     {
         MakeScreen(width, height);
+        // The creature's and the effects' draws start from the same seed whatever ran before.
+        SYS_SRand(1);
         kalder_test::StartShadowDemo(ticks, real, letterbox);
     }
     static ActorRecord *Hero() { return &ACTOR_Slots[ACTOR_HERO]; }

@@ -162,8 +162,9 @@ TEST_F(TriggerTest, TheWorldQuestionsCountEnemiesAndDisabledActors)
         for (int i = 0; i < 3; i++) {
             candidates[i]->flags[3] = uint8_t((candidates[i]->flags[3] & ~ACTOR_F3_DISABLED) | (i < n ? ACTOR_F3_DISABLED : 0));
         }
-        EXPECT_EQ(TRG_FewDisabled2(), n <= 2 ? 1 : 0);
-        EXPECT_EQ(TRG_FewDisabled1(), n <= 1 ? 1 : 0);
+        // The hero's stand-in waits disabled from the load on, and counts.
+        EXPECT_EQ(TRG_FewDisabled2(), n + 1 <= 2 ? 1 : 0);
+        EXPECT_EQ(TRG_FewDisabled1(), n + 1 <= 1 ? 1 : 0);
     }
 }
 
@@ -308,8 +309,10 @@ TEST_F(TriggerTest, EachConditionHoldsOnlyInItsOwnCase)
              TriggerLevel::Actor(tl::kBox)->flags[3] |= ACTOR_F3_DISABLED;
          },
          false},
-        {"few disabled (1), one", Source(TRG_IF_FEW_DISABLED_1, go),
-         [](ActorRecord *, ActorRecord *c1, ActorRecord *) { c1->flags[3] |= ACTOR_F3_DISABLED; }, true},
+        // The hero's stand-in is disabled from the load on: one already.
+        {"few disabled (1), the stand-in alone", Source(TRG_IF_FEW_DISABLED_1, go), none, true},
+        {"few disabled (1), the stand-in and one", Source(TRG_IF_FEW_DISABLED_1, go),
+         [](ActorRecord *, ActorRecord *c1, ActorRecord *) { c1->flags[3] |= ACTOR_F3_DISABLED; }, false},
         {"few disabled (1), two", Source(TRG_IF_FEW_DISABLED_1, go),
          [](ActorRecord *, ActorRecord *c1, ActorRecord *c2a) {
              c1->flags[3] |= ACTOR_F3_DISABLED;

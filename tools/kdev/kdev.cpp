@@ -71,6 +71,12 @@
 //                                          light slots (light index, in use, owner's node name, position),
 //                                          the lights-present and lights-created flags, and the two glow
 //                                          balls (owner, time left, spin, hidden); the last frame
+//   kdev special <folder> [--project NAME] [--charge C] [--ticks N] [--png OUT.png]
+//                                          plays the project (the pending one or NAME) headless N ticks
+//                                          after its load; prints the hero's stand-in (slot, shown or
+//                                          hidden) and the flying form (slot, node name), sets the hero's
+//                                          transformation charge to C, and after each tick prints the
+//                                          charge, the steering value, the coupled and the steered actor
 //   kdev shadows <folder> [--real] [--ticks N] [--png OUT.png] [--texture OUT2.png]
 //                                          plays Project0 N ticks (40) with flat or true shadows, prints
 //                                          the 16 shadow slots and the attached count; the frame, and the
@@ -216,6 +222,7 @@
 #include "tools/kdev/kdev_fx.h"
 #include "tools/kdev/kdev_particles.h"
 #include "tools/kdev/kdev_lights.h"
+#include "tools/kdev/kdev_special.h"
 #include "tools/kdev/kdev_powers.h"
 #include "tools/kdev/kdev_play.h"
 #include "tools/kdev/kdev_replay.h"
@@ -274,6 +281,7 @@ static int usage()
                  "       kdev fx <folder> [--project NAME] [--ticks N] [--burst] [--png OUT.png]\n"
                  "       kdev particles <folder> [--project NAME] [--ticks N] [--png OUT.png]\n"
                  "       kdev lights <folder> [--project NAME] [--ticks N] [--png OUT.png]\n"
+                 "       kdev special <folder> [--project NAME] [--charge C] [--ticks N] [--png OUT.png]\n"
                  "       kdev play <folder> [--frames N] [--place X,Y,Z@K]... [--project NAME] [--png OUT.png] [--triggers]\n"
                  "                 [--keys SCRIPT] [--trace OUT] [--partner] [--save NAME@K]... [--load NAME@K]...\n"
                  "       kdev ai <folder> [--project NAME] [--frames N] [--seed S] [--place X,Y,Z@K]...\n"
@@ -1465,6 +1473,9 @@ int main(int argc, char **argv)
     }
     if (command == "lights" && argc >= 3) {
         return KdevLights(argc - 2, argv + 2);
+    }
+    if (command == "special" && argc >= 3) {
+        return KdevSpecial(argc - 2, argv + 2);
     }
     if (command == "play" && argc >= 3) {
         return KdevPlay(argc - 2, argv + 2);
