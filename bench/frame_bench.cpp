@@ -228,10 +228,18 @@ int main(int argc, char **argv)
             const double present = ms(Name(scene, d, Part::Present));
             char spread[64];
             std::snprintf(spread, sizeof spread, "(%s)", reporter.Spread(whole, 1e3).c_str());
-            // The composition's share is what it adds to the render.
-            std::printf("%-16s %-15s %9.3f %-24s %7.0f%% %7.0f%% %7.0f%% %9.0f\n", scene.c_str(), d.name, total,
-                        spread, 100 * render / total,
-                        100 * (compose - render) / total, 100 * present / total, floor > 0 ? total / floor : 0.0);
+            // The shares are of the parts timed on their own (the composition, which holds the render, and
+            // the present), so that they add up to 100%; the composition's is what it adds to the render.
+            // Where noise makes a part come out faster than the render it holds, they are not printed.
+            const double parts = compose + present;
+            if (render > 0 && compose >= render && present >= 0 && parts > 0) {
+                std::printf("%-16s %-15s %9.3f %-24s %7.0f%% %7.0f%% %7.0f%% %9.0f\n", scene.c_str(), d.name, total,
+                            spread, 100 * render / parts, 100 * (compose - render) / parts, 100 * present / parts,
+                            floor > 0 ? total / floor : 0.0);
+            } else {
+                std::printf("%-16s %-15s %9.3f %-24s %8s %8s %8s %9.0f\n", scene.c_str(), d.name, total, spread, "-", "-",
+                            "-", floor > 0 ? total / floor : 0.0);
+            }
         }
     }
     benchmark::Shutdown();

@@ -19,6 +19,7 @@
 #include <cstdlib>
 #include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <map>
 #include <string>
 #include <vector>
@@ -139,7 +140,8 @@ float Peer_Light(const std::vector<SceneLight> &lights, const float *p, const fl
 struct SceneResult {
     int32_t triangles = 0;
     double ours_ms = 0, peer_ms = -1;
-    double mesa_ms[2] = {-1, -1};  // softpipe, llvmpipe
+    double mesa_ms[2] = {-1, -1};  // softpipe, llvmpipe: CPU ms, the median of the frames
+    double mesa_spread[2][3] = {};  // the fastest and slowest frame's CPU ms, the median wall ms
     bool mesa_rgba[2] = {false, false};
     std::vector<uint8_t> mesa_mask[2];
     int64_t span_pixels = 0;
@@ -206,6 +208,14 @@ std::vector<Tri> SceneTriangles(const std::string &name)
 }
 
 double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+// The CPU time the process has used, in ms.
+[[maybe_unused]] double Cpu_Ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
 
 void BM_Ours(benchmark::State &state, const std::string &name)
 {
@@ -582,7 +592,7 @@ int MesaChild(const char *path)
         if (mesa.context != nullptr) {
             mesa.Set_Lights(SceneLights(name));
         }
-        double ms = -1;
+        double ms[4] = {-1, 0, 0, 0}; // CPU median, min, max; wall median
         std::vector<uint8_t> mask(kPixels, 0);
         if (mesa.context != nullptr) {
             mesa.Draw(tris, true);
@@ -590,19 +600,26 @@ int MesaChild(const char *path)
                 mask[i] = mesa.Covered(i);
             }
             mesa.Draw(tris, false);
-            // The median of the frames' own times over half a second, at least five frames.
-            std::vector<double> times;
+            // The median of the frames' own CPU times over half a second, at least five frames, as
+            // ours are timed (the process's CPU time, which counts any thread the driver starts).
+            std::vector<double> times, walls;
             const auto start = std::chrono::steady_clock::now();
             while (Ms(std::chrono::steady_clock::now() - start) < 500 || times.size() < 5) {
                 const auto frame = std::chrono::steady_clock::now();
+                const double cpu = Cpu_Ms();
                 mesa.Draw(tris, false);
-                times.push_back(Ms(std::chrono::steady_clock::now() - frame));
+                times.push_back(Cpu_Ms() - cpu);
+                walls.push_back(Ms(std::chrono::steady_clock::now() - frame));
             }
-            std::nth_element(times.begin(), times.begin() + ptrdiff_t(times.size() / 2), times.end());
-            ms = times[times.size() / 2];
+            std::sort(times.begin(), times.end());
+            std::sort(walls.begin(), walls.end());
+            ms[0] = times[times.size() / 2];
+            ms[1] = times.front();
+            ms[2] = times.back();
+            ms[3] = walls[walls.size() / 2];
         }
         const int32_t rgba = mesa.rgba;
-        std::fwrite(&ms, sizeof ms, 1, out);
+        std::fwrite(ms, sizeof ms, 1, out);
         std::fwrite(&rgba, sizeof rgba, 1, out);
         std::fwrite(mask.data(), 1, mask.size(), out);
     }
@@ -632,15 +649,16 @@ void RunMesaPeers(const char *self)
         if (std::system(command.c_str()) == 0) {
             FILE *in = std::fopen(path, "rb");
             for (const std::string &name : BenchSceneNames()) {
-                double ms = -1;
+                double ms[4] = {-1, 0, 0, 0};
                 int32_t rgba = 0;
                 std::vector<uint8_t> mask(kPixels);
-                if (in == nullptr || std::fread(&ms, sizeof ms, 1, in) != 1 || std::fread(&rgba, sizeof rgba, 1, in) != 1 ||
+                if (in == nullptr || std::fread(ms, sizeof ms, 1, in) != 1 || std::fread(&rgba, sizeof rgba, 1, in) != 1 ||
                     std::fread(mask.data(), 1, mask.size(), in) != mask.size()) {
                     break;
                 }
                 SceneResult &r = Results[name];
-                r.mesa_ms[d] = ms;
+                r.mesa_ms[d] = ms[0];
+                std::copy(ms + 1, ms + 4, r.mesa_spread[d]);
                 r.mesa_rgba[d] = rgba != 0;
                 r.mesa_mask[d] = std::move(mask);
             }
@@ -690,7 +708,7 @@ void PrintTable(const char *png_dir, const SummaryReporter &reporter)
         }
     };
     const double floor = reporter.figures.count("BM_MemsetFrame") != 0 ? reporter.figures.at("BM_MemsetFrame") * 1e3 : -1;
-    std::printf("\nmemset of the frame (the floor): %.4f ms (%s); ms figures are medians, min-max beside them\n", floor,
+    std::printf("\nmemset of the frame (the floor): %.4f ms (%s); ms figures are medians of CPU time, min-max beside them\n", floor,
                 reporter.Spread("BM_MemsetFrame", 1e3, "%.4f").c_str());
     for (auto &[name, r] : Results) {
         median("BM_Frame/" + name + "/ours", &r.ours_ms);
@@ -721,8 +739,9 @@ void PrintTable(const char *png_dir, const SummaryReporter &reporter)
             if (r.mesa_ms[d] < 0) {
                 std::printf("  %-16s  not available\n", labels[d]);
             } else {
-                std::printf("  %-16s  %8.3f ms/frame  ratio %.2f%s\n", labels[d], r.mesa_ms[d], r.mesa_ms[d] / r.ours_ms,
-                            r.mesa_rgba[d] ? "  (RGBA)" : "");
+                std::printf("  %-16s  %8.3f ms/frame  ratio %.2f%s  (%.3f-%.3f over the frames; wall %.3f)\n", labels[d],
+                            r.mesa_ms[d], r.mesa_ms[d] / r.ours_ms, r.mesa_rgba[d] ? "  (RGBA)" : "", r.mesa_spread[d][0],
+                            r.mesa_spread[d][1], r.mesa_spread[d][2]);
             }
         }
         if (r.peer_mask.size() == kPixels) {

@@ -88,8 +88,19 @@ inline bool PickItemsPerSecond(const benchmark::BenchmarkReporter::Run &r, doubl
     return true;
 }
 
-// Seconds per iteration.
+// CPU seconds per iteration: on a shared machine the wall clock also counts the time other programs
+// hold the core, so the figures compared are the CPU's.
 inline bool PickSecondsPerIteration(const benchmark::BenchmarkReporter::Run &r, double *value)
+{
+    if (r.iterations <= 0) {
+        return false;
+    }
+    *value = r.cpu_accumulated_time / double(r.iterations);
+    return true;
+}
+
+// Wall-clock seconds per iteration, printed beside the CPU figures.
+inline bool PickWallSecondsPerIteration(const benchmark::BenchmarkReporter::Run &r, double *value)
 {
     if (r.iterations <= 0) {
         return false;

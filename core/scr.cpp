@@ -164,18 +164,15 @@ struct BlendMasks {
 static constexpr BlendMasks kBlend565[4] = {{0xF7DE, 0}, {0xF7DE, 1}, {0xE79C, 1}, {0xE79C, 2}};
 static constexpr BlendMasks kBlend555[4] = {{0x7BDE, 0}, {0x7BDE, 1}, {0x739C, 1}, {0x739C, 2}};
 
-void SCR_BlendScreen(int32_t mode)
+// The blend's pass over the frame, two pixels a word. It is as fast as the widest vector unit the
+// processor has: the release build targets every x86-64, so the compiler makes one copy of the loop
+// for processors with 256-bit vectors, chosen when the program starts.
+#if defined(__GNUC__) && !defined(__clang__) && defined(__x86_64__)
+__attribute__((target_clones("avx2", "default")))
+#endif
+static void blend_pass(uint8_t *to, const uint8_t *from, size_t pixels, uint16_t mask, int shift)
 {
-    if (mode < 0 || mode > 3 || !copy_usable(SCR_FrameBuffer)) {
-        return;
-    }
-    const BlendMasks masks = DSP_Rgb555 ? kBlend555[mode] : kBlend565[mode];
-    const uint32_t pair_mask = uint32_t(masks.mask) | uint32_t(masks.mask) << 16;
-    const int shift = masks.shift;
-    const size_t pixels = size_t(SCR_Width) * SCR_Height;
-    const uint8_t *from = SCR_CopyBuffer;
-    uint8_t *to = reinterpret_cast<uint8_t *>(SCR_FrameBuffer);
-    DSP_BeginDraw();
+    const uint32_t pair_mask = uint32_t(mask) | uint32_t(mask) << 16;
     size_t i = 0;
     for (; i + 2 <= pixels; i += 2) {
         uint32_t pair;
@@ -186,9 +183,20 @@ void SCR_BlendScreen(int32_t mode)
     if (i < pixels) {
         uint16_t pixel;
         std::memcpy(&pixel, from + i * 2, 2);
-        pixel = uint16_t((pixel & masks.mask) >> shift);
+        pixel = uint16_t((pixel & mask) >> shift);
         std::memcpy(to + i * 2, &pixel, 2);
     }
+}
+
+void SCR_BlendScreen(int32_t mode)
+{
+    if (mode < 0 || mode > 3 || !copy_usable(SCR_FrameBuffer)) {
+        return;
+    }
+    const BlendMasks masks = DSP_Rgb555 ? kBlend555[mode] : kBlend565[mode];
+    DSP_BeginDraw();
+    blend_pass(reinterpret_cast<uint8_t *>(SCR_FrameBuffer), SCR_CopyBuffer, size_t(SCR_Width) * SCR_Height, masks.mask,
+               masks.shift);
     DSP_EndDraw();
 }
 

@@ -1,7 +1,12 @@
-// Spans blended with the frame at one of 32 alpha levels through the colour-scaling tables, and the
-// builders of those tables for the two frame-buffer formats.
+// Spans blended with the frame at one of 32 alpha levels, and the builders of the colour-scaling
+// tables for the two frame-buffer formats. The spans compute what the tables hold, channel by channel,
+// eight pixels at a time: each channel times its factor, shifted down and rounded down on its own.
 #include <cstring>
 #include <vector>
+
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "engine3d/span_routines.h"
 
@@ -36,6 +41,7 @@ void Build(bool rgb555)
         Fill_Level(t[SCALE_DST_BLUE][k], t[SCALE_DST_GREEN][k], t[SCALE_DST_RED][k], 32 - k, rgb555);
         Fill_Level(t[SCALE_SRC_BLUE][k], t[SCALE_SRC_GREEN][k], t[SCALE_SRC_RED][k], k, rgb555);
     }
+    SPAN_ScaleFormat = rgb555 ? 1 : 0;
 }
 
 // Levels above 31 would index past the tables' 32 rows; they blend as 31.
@@ -52,24 +58,98 @@ uint16_t *Stage(int32_t count)
     return stage.data();
 }
 
-void Blend_Span(uint16_t *dst, const uint16_t *src, int32_t count, uint32_t level)
+// Where a format keeps its channels: red and green as masks, read by a high multiply that scales the
+// field down to the channel times the factor over 32 (green over 64 in RGB565, as its table has it);
+// blue in the low five bits of both.
+struct Layout {
+    uint16_t red_mask, green_mask;
+    uint16_t red_mul, green_mul; // per unit of factor
+    int red_at, green_at;        // where the scaled channels go
+};
+constexpr Layout kLayout565 = {0xF800, 0x07E0, 1, 32, 11, 6};
+constexpr Layout kLayout555 = {0x7C00, 0x03E0, 2, 64, 10, 5};
+
+// One pixel: s over d at level k (0..31).
+inline uint16_t Blend_Pixel(const Layout &l, uint32_t s, uint32_t d, uint32_t k)
 {
-    const uint32_t k = Alpha_Level(level);
-    for (int32_t i = 0; i < count; i++) {
-        dst[i] = Span_Alpha_Blend(src[i], dst[i], k);
+    const uint32_t j = 32 - k;
+    const uint32_t red = (((s & l.red_mask) * k * l.red_mul) >> 16) + (((d & l.red_mask) * j * l.red_mul) >> 16);
+    const uint32_t green = (((s & l.green_mask) * k * l.green_mul) >> 16) + (((d & l.green_mask) * j * l.green_mul) >> 16);
+    const uint32_t blue = (((s & 31) * k) >> 5) + (((d & 31) * j) >> 5);
+    return uint16_t(red << l.red_at | green << l.green_at | blue);
+}
+
+#if defined(__SSE2__)
+// Eight pixels, each at its own level k (0..31, one per lane).
+inline __m128i Blend8(const Layout &l, __m128i s, __m128i d, __m128i k)
+{
+    const __m128i j = _mm_sub_epi16(_mm_set1_epi16(32), k);
+    const __m128i red_mask = _mm_set1_epi16(int16_t(l.red_mask)), green_mask = _mm_set1_epi16(int16_t(l.green_mask));
+    const __m128i red_mul = _mm_set1_epi16(int16_t(l.red_mul)), green_mul = _mm_set1_epi16(int16_t(l.green_mul));
+    const __m128i blue_mask = _mm_set1_epi16(31);
+    const __m128i red = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(s, red_mask), _mm_mullo_epi16(k, red_mul)),
+                                      _mm_mulhi_epu16(_mm_and_si128(d, red_mask), _mm_mullo_epi16(j, red_mul)));
+    const __m128i green = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(s, green_mask), _mm_mullo_epi16(k, green_mul)),
+                                        _mm_mulhi_epu16(_mm_and_si128(d, green_mask), _mm_mullo_epi16(j, green_mul)));
+    const __m128i blue = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(s, blue_mask), k), 5),
+                                       _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, blue_mask), j), 5));
+    return _mm_or_si128(_mm_or_si128(_mm_sll_epi16(red, _mm_cvtsi32_si128(l.red_at)),
+                                     _mm_sll_epi16(green, _mm_cvtsi32_si128(l.green_at))),
+                        blue);
+}
+#endif
+
+// The spans' blend over a run of pixels. `src` gives each source colour (or one colour for all when
+// `src_step` is 0); `levels`, when given, each pixel's level in its high byte (levels above 31 blend
+// as 31), otherwise every pixel blends at `level`. Before any table is built the blends give black,
+// as the empty tables do.
+void Blend_Run(uint16_t *dst, const uint16_t *src, int32_t src_step, const uint16_t *levels, uint32_t level, int32_t count)
+{
+    if (SPAN_ScaleFormat < 0) {
+        std::memset(dst, 0, size_t(count) * 2);
+        return;
+    }
+    const Layout &l = SPAN_ScaleFormat == 1 ? kLayout555 : kLayout565;
+    int32_t i = 0;
+#if defined(__SSE2__)
+    const __m128i one_level = _mm_set1_epi16(int16_t(Alpha_Level(level)));
+    const __m128i top = _mm_set1_epi16(31);
+    for (; i + 8 <= count; i += 8) {
+        const __m128i s = src_step ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)) : _mm_set1_epi16(int16_t(*src));
+        __m128i k = one_level;
+        if (levels) {
+            // min(level, 31) on unsigned 16-bit lanes, with SSE2's signed compare: the levels are below 256.
+            const __m128i raw = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(levels + i)), 8);
+            const __m128i over = _mm_cmpgt_epi16(raw, top);
+            k = _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, raw));
+        }
+        __m128i *out = reinterpret_cast<__m128i *>(dst + i);
+        _mm_storeu_si128(out, Blend8(l, s, _mm_loadu_si128(out), k));
+    }
+#endif
+    for (; i < count; i++) {
+        const uint32_t k = Alpha_Level(levels ? uint32_t(levels[i] >> 8u) : level);
+        dst[i] = Blend_Pixel(l, src[src_step * i], dst[i], k);
     }
 }
 
-// 16-bit texels: the low byte through the shading row, the high byte the pixel's own alpha.
-void Blend_Texels(uint16_t *dst, const uint16_t *texels, int32_t count, uint32_t surface)
+void Blend_Span(uint16_t *dst, const uint16_t *src, int32_t count, uint32_t level)
+{
+    Blend_Run(dst, src, 1, nullptr, level, count);
+}
+
+// 16-bit texels: the low byte through the shading row, the high byte the pixel's own alpha. The
+// shaded colours go to the stage's second half, after the texels that keep the levels.
+void Blend_Texels(uint16_t *dst, uint16_t *texels, int32_t count, uint32_t surface)
 {
     const uint8_t *s = W_Ptr(surface);
     const Span_Texture tex = Span_Get_Texture(s);
     const uint32_t row = s[SURF_SHADE];
+    uint16_t *shaded = texels + count;
     for (int32_t i = 0; i < count; i++) {
-        const uint16_t src = Span_Shade(tex, row, uint8_t(texels[i]));
-        dst[i] = Span_Alpha_Blend(src, dst[i], Alpha_Level(texels[i] >> 8u));
+        shaded[i] = Span_Shade(tex, row, uint8_t(texels[i]));
     }
+    Blend_Run(dst, shaded, 1, texels, 0, count);
 }
 
 } // namespace
@@ -83,7 +163,6 @@ void Span_Check_Format(int32_t rgb555)
     const int32_t format = rgb555 == 1 ? 1 : 0;
     if (format != SPAN_ScaleFormat) {
         Build(format == 1);
-        SPAN_ScaleFormat = format;
     }
 }
 
@@ -103,14 +182,14 @@ void Span_Alpha_Persp(uint16_t *dst, int32_t count, int32_t x_start, uint32_t su
 
 void Span_Texel_Alpha_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
 {
-    uint16_t *texels = Stage(count);
+    uint16_t *texels = Stage(2 * count);
     Span_Affine_Hicolour(texels, count, x_start, surface);
     Blend_Texels(dst, texels, count, surface);
 }
 
 void Span_Texel_Alpha_Persp(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
 {
-    uint16_t *texels = Stage(count);
+    uint16_t *texels = Stage(2 * count);
     Span_Persp_Hicolour(texels, count, x_start, surface);
     Blend_Texels(dst, texels, count, surface);
 }
@@ -120,8 +199,5 @@ void Span_Alpha_Flat(uint16_t *dst, int32_t count, int32_t, uint32_t surface)
     const uint8_t *s = W_Ptr(surface);
     uint16_t colour;
     std::memcpy(&colour, s + SURF_COLOUR, 2);
-    const uint32_t k = Alpha_Level(s[SURF_LEVEL]);
-    for (int32_t i = 0; i < count; i++) {
-        dst[i] = Span_Alpha_Blend(colour, dst[i], k);
-    }
+    Blend_Run(dst, &colour, 0, nullptr, s[SURF_LEVEL], count);
 }

@@ -37,7 +37,7 @@ void Span_Persp_Hicolour(uint16_t *dst, int32_t count, int32_t x_start, uint32_t
 void Span_Blend_Persp(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface);
 void Span_Blend_Persp_Wrap(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface);
 
-// Spans blended at one of 32 alpha levels through the colour-scaling tables; a level above 31 blends
+// Spans blended at one of 32 alpha levels as the colour-scaling tables give; a level above 31 blends
 // as 31. Span_Alpha_Flat has no surface type.
 void Span_Alpha_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface);
 void Span_Alpha_Persp(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface);
@@ -50,7 +50,7 @@ void Span_Alpha_Flat(uint16_t *dst, int32_t count, int32_t x_start, uint32_t sur
 // 5..12, red by the high byte. All zero until a builder has run, and then the blends give black.
 enum { SCALE_SRC_BLUE, SCALE_SRC_GREEN, SCALE_SRC_RED, SCALE_DST_BLUE, SCALE_DST_GREEN, SCALE_DST_RED, SCALE_TABLE_COUNT };
 extern uint32_t SPAN_ScaleTables[SCALE_TABLE_COUNT][32][256];
-// The format the tables were last built for by Span_Check_Format: 1 RGB555, 0 RGB565, -1 none.
+// The format the tables were last built for: 1 RGB555, 0 RGB565, -1 none. The alpha spans blend by it.
 extern int32_t SPAN_ScaleFormat;
 void Build_Shade_Tables();     // RGB555
 void Build_Shade_Tables_565(); // RGB565
@@ -58,7 +58,8 @@ void Build_Shade_Tables_565(); // RGB565
 // format the first time and whenever it changes.
 void Span_Check_Format(int32_t rgb555);
 
-// Source s over destination d at level k (0..31): six table entries summed, kept to 16 bits.
+// Source s over destination d at level k (0..31): six table entries summed, kept to 16 bits. The alpha
+// spans compute the same sums channel by channel, without the tables.
 inline uint16_t Span_Alpha_Blend(uint32_t s, uint32_t d, uint32_t k)
 {
     const auto &t = SPAN_ScaleTables;

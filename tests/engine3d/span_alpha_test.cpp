@@ -1,5 +1,6 @@
 // The colour-scaling tables, the spans blended through them, and the frame's format check that builds
 // them.
+#include <algorithm>
 #include <random>
 #include <vector>
 
@@ -291,6 +292,37 @@ TEST_F(AlphaSpanTest, FlatAlphaBlendsTheSurfaceColourAtTheLevelByte)
     const std::vector<uint16_t> before = Line();
     Span_Alpha_Flat(line, 320, 0, surface);
     EXPECT_EQ(line[100], Expected(0xFFFF, before[100], 31, false));
+}
+
+// The spans compute the tables' sums without them: every destination at every level, under sources that
+// take every value of each channel, for RGB565; a sample of destinations for RGB555. Levels above 31
+// blend as 31.
+TEST_F(AlphaSpanTest, SpansGiveTheTablesBlendForEveryDestinationAndLevel)
+{
+    std::vector<uint16_t> row(65536), want(65536);
+    for (bool rgb555 : {false, true}) {
+        rgb555 ? Build_Shade_Tables() : Build_Shade_Tables_565();
+        const uint32_t step = rgb555 ? 61 : 1;
+        for (uint32_t ramp = 0; ramp < 64; ramp += rgb555 ? 7 : 1) {
+            // Red and blue take ramp & 31, green ramp itself (in RGB555 also ramp & 31).
+            const uint16_t colour = uint16_t((ramp & 31) << (rgb555 ? 10 : 11) | (ramp & (rgb555 ? 31 : 63)) << 5 | (ramp & 31));
+            SetColour(colour);
+            for (uint32_t level = 0; level < 34; level++) {
+                Set8(SURF_LEVEL, uint8_t(level));
+                size_t n = 0;
+                for (uint32_t d = ramp % step; d < 65536; d += step, n++) {
+                    row[n] = uint16_t(d);
+                    want[n] = Span_Alpha_Blend(colour, d, level > 31 ? 31 : level);
+                }
+                // Spans of every length modulo the eight-pixel groups, one after another over the row.
+                for (size_t at = 0, len = 1; at < n; at += len, len = len % 23 + 1) {
+                    Span_Alpha_Flat(row.data() + at, int32_t(std::min(len, n - at)), 0, surface);
+                }
+                ASSERT_TRUE(std::equal(row.begin(), row.begin() + ptrdiff_t(n), want.begin()))
+                    << (rgb555 ? "555" : "565") << " colour " << std::hex << colour << std::dec << " level " << level;
+            }
+        }
+    }
 }
 
 TEST_F(AlphaSpanTest, BeforeAnyBuildTheAlphaTypesWriteBlack)
