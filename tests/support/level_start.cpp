@@ -19,6 +19,7 @@
 #include "world/game.h"
 #include "world/prj.h"
 #include "world/prj_load.h"
+#include "world/spc.h"
 #include "world/cam.h"
 #include "world/inv.h"
 #include "world/visited.h"
@@ -51,6 +52,14 @@ void NewGameState()
     PRJ_SkipNextVisited = 0;
     INV_Reset();
     WPN_BowWasDrawn = WPN_SwordWasDrawn = 0;
+    ResetSpecialActors();
+}
+
+void ResetSpecialActors()
+{
+    SPC_Vid = nullptr;
+    SPC_F27 = nullptr;
+    SPC_Steering = 0.0f;
 }
 
 void StartLevelCore()

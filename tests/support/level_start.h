@@ -14,6 +14,8 @@ void StartStreams();
 // and no weapon drawn from a level left. A fresh process starts so; a level test run after another in
 // the same process would otherwise load its level with what the earlier one played.
 void NewGameState();
+// No video actor's stand-in and no winged form, as before any level load (NewGameState does it).
+void ResetSpecialActors();
 // NewGameState, then the start-up. A missing disc or database stops as the game does (through the exit hook in force).
 void StartLevelCore();
 // StartLevelCore, the camera made as start-up makes it, and the pending project (Project0) loaded with

@@ -23,6 +23,7 @@
 #include "tests/support/core_state.h"
 #include "tests/support/fsb_writer.h"
 #include "tests/support/icon_pack_writer.h"
+#include "tests/support/level_start.h"
 #include "tests/support/level_writer.h"
 #include "tests/support/temp_drives.h"
 #include "tests/world/level_fixture.h"
@@ -199,6 +200,8 @@ struct TickBench : ::testing::Test {
         scene->position[0] = 1000.0;
         scene->position[1] = 0.0;
         scene->position[2] = -500.0;
+        // A level an earlier case loaded may have left its stand-in and its form pointing at these slots.
+        kalder_test::ResetSpecialActors();
         ACTOR_BuildActiveLists();
         ResetGameWords();
         TEX_Shading = TEX_ShadingState{};
