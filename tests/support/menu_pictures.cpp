@@ -119,6 +119,8 @@ std::vector<uint16_t> MenuPassFrame(int width, int height, const MENU_StateRecor
     const KeptMenuWords kept;
     const SAVE_Slot slot0 = SAVE_Slots[0];
     const SLOT_ListState list = SLOT_List;
+    // The list as the menu's opening finds it, whatever a list shown before left (its blink, a success).
+    SLOT_List = SLOT_ListState{};
     DialogStage stage(width, height, DemoProject0Frame(width, height));
     if (!thumbnail.empty()) {
         std::copy_n(thumbnail.begin(), std::min(thumbnail.size(), std::size(SAVE_Thumbnail)), SAVE_Thumbnail);
