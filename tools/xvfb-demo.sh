@@ -1180,11 +1180,18 @@ panels_scenario() {
     import -window "$window" "$out/panels-adventure.png"
     check "panels-adventure: the ADVENTURE cell at (146, 117) is lit" gold "$(hue "$out/panels-adventure.png" 146 117)"
     # No object: every grid cell holds the dark "nothing" ring, grey where its rim passes (3 in from
-    # the left edge of the icon, halfway down).
+    # the left edge of the icon, halfway down), or dim gold when its turning arc passes there as the
+    # picture is taken.
     for cell in "290 65" "370 115" "530 215"; do
         x=${cell% *}
         y=${cell#* }
-        check "panels-adventure: a dark ring at entry ($x, $y)" grey "$(hue "$out/panels-adventure.png" $((x + 3)) $((y + 16)))"
+        rim=$(raw_colour "$out/panels-adventure.png" $((x + 3)) $((y + 16)) | awk '{
+            r = $1; g = $2; b = $3
+            grey = r >= 24 && r - b < 24 && b - r < 24 && r - g < 24 && g - r < 24
+            arc = r - b > 40 && g - b > 30
+            print (grey || arc) ? "ring" : "other"
+        }')
+        check "panels-adventure: a dark ring at entry ($x, $y)" ring "$rim"
     done
     xdotool key Escape
     sleep 0.5
