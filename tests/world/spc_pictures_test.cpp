@@ -56,7 +56,7 @@ TEST_F(SpcPictureTest, TheSpiritCastShowsTheStandInAndTheCameraFollowsIt)
     });
     ASSERT_NE(vid, nullptr);
     EXPECT_EQ(followed, vid);
-    EXPECT_TRUE(Golden("special-vid-640x480", r));
+    EXPECT_TRUE(Golden("spc-vid-640x480", r));
 }
 
 TEST_F(SpcPictureTest, TheHeroTakesTheWingedFormAndComesBack)
@@ -79,7 +79,7 @@ TEST_F(SpcPictureTest, TheHeroTakesTheWingedFormAndComesBack)
     });
     ASSERT_NE(coupled, nullptr);
     EXPECT_STREQ(coupled->node_name, "F27");
-    EXPECT_TRUE(Golden("special-f27-640x480", taken));
+    EXPECT_TRUE(Golden("spc-f27-640x480", taken));
 
     // The charge brought down to the form's end: on the next frame but one the hero is back.
     bool back = false;
@@ -94,7 +94,7 @@ TEST_F(SpcPictureTest, TheHeroTakesTheWingedFormAndComesBack)
         }
     });
     EXPECT_TRUE(back);
-    EXPECT_TRUE(Golden("special-f27-end-640x480", left));
+    EXPECT_TRUE(Golden("spc-f27-end-640x480", left));
 }
 
 } // namespace

@@ -222,7 +222,7 @@
 #include "tools/kdev/kdev_fx.h"
 #include "tools/kdev/kdev_particles.h"
 #include "tools/kdev/kdev_lights.h"
-#include "tools/kdev/kdev_special.h"
+#include "tools/kdev/kdev_spc.h"
 #include "tools/kdev/kdev_powers.h"
 #include "tools/kdev/kdev_play.h"
 #include "tools/kdev/kdev_replay.h"

@@ -1,6 +1,6 @@
 // kdev special: the hero's stand-in and the flying form of a project, and the transformation charge
 // tick by tick.
-#include "tools/kdev/kdev_special.h"
+#include "tools/kdev/kdev_spc.h"
 
 #include <cstdio>
 #include <cstdlib>
