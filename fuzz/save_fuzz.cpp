@@ -83,13 +83,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     if (kind == 0) {
         saves.Put("game.dat", data + 1, size - 1);
         if (SAVE_ReadSlots() == 0) {
-            bool room = false;
             for (const SAVE_Slot &slot : SAVE_Slots) {
                 SAVE_ReadThumbnail(slot.name);
                 if (strnlen(slot.name, sizeof slot.name) == sizeof slot.name) {
                     std::abort();
                 }
-                room = room || slot.locked == 0 || slot.name[0] == '\0';
             }
             for (int32_t saving : {0, 1}) {
                 const int32_t result = SLOT_FindLatest(saving);
@@ -107,6 +105,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
                         std::abort();
                     }
                 }
+            }
+            // The save list left open keeps its cursor mark in the current slot's name, so a free
+            // slot under it counts as named: the room is judged on the table as the list leaves it.
+            bool room = false;
+            for (const SAVE_Slot &slot : SAVE_Slots) {
+                room = room || slot.locked == 0 || slot.name[0] == '\0';
             }
             SLOT_AutoSave("Project0");
             int32_t newest = -1;
