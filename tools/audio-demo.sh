@@ -50,9 +50,10 @@ has_line() {
 }
 
 if [ "$what" = film ]; then
-    # kalder in a fresh installation for 7 s, ended as a session ends it; the title's intro tone is the
-    # only sound of those seconds (the menu after it is silent). The second after 6 s leaves room for a
-    # slow start-up of a sanitized build on a busy machine.
+    # kalder in a fresh installation for at least 7 s, ended as a session ends it; the title's intro
+    # tone is the only sound of those seconds (the menu after it is silent). A sanitized build on a
+    # busy machine may start late: it runs on until its output holds 1.5 s after the last sound, or
+    # for a minute.
     kalder=$kshow
     raw="$folder/film.raw"
     rm -f "$raw"
@@ -61,6 +62,14 @@ if [ "$what" = film ]; then
     (cd "$demo" && SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=disk SDL_DISKAUDIOFILE="$raw" exec "$kalder" >/dev/null 2>&1) &
     pid=$!
     sleep 7
+    halves=14
+    while [ $halves -lt 120 ]; do
+        settled=$(od -An -v -t d2 -w4 "$raw" 2>/dev/null | awk '$1 != 0 || $2 != 0 { last = NR }
+            END { if (last != "" && NR - last >= 1.5 * 22050) print "yes" }')
+        [ "$settled" = yes ] && break
+        sleep 0.5
+        halves=$((halves + 1))
+    done
     kill -TERM "$pid"
     wait "$pid"
     status=$?
