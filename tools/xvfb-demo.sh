@@ -1044,22 +1044,24 @@ editor_scenario() {
     # this depends on it.
     tga=$out/drives/D/DATA/TGA
     rm -f "$tga"/sc1_*.tga
-    xdotool key --delay 0 shift+p
-    sleep 0.5
-    xdotool key shift+p
-    sleep 0.5
-    xdotool keydown shift
-    sleep 0.2
-    xdotool key p
-    sleep 0.2
-    xdotool keyup shift
-    sleep 0.5
     n=0
     for how in "at one instant" "at xdotool's pace" "with Shift held"; do
+        case "$how" in
+        "at one instant") xdotool key --delay 0 shift+p ;;
+        "at xdotool's pace") xdotool key shift+p ;;
+        *)
+            xdotool keydown shift
+            sleep 0.2
+            xdotool key p
+            sleep 0.2
+            xdotool keyup shift
+            ;;
+        esac
+        sleep 0.5
         size=$(stat -c %s "$tga/sc1_000$n.tga" 2>/dev/null || echo 0)
         echo "capture sc1_000$n.tga: $size bytes"
         check "Shift+P $how writes sc1_000$n.tga of 18 + 640 x 480 x 3 bytes" $((18 + 640 * 480 * 3)) "$size"
-        n=$((n + 1))
+        [ "$size" -gt 0 ] && n=$((n + 1))
     done
     check "the capture reads as a 640x480 picture" 640x480 \
         "$(convert "$tga/sc1_0000.tga" "$out/editor-capture.png" 2>/dev/null && identify -format %wx%h "$out/editor-capture.png")"
