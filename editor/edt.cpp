@@ -258,10 +258,6 @@ int32_t serve(int32_t screen)
     }
 }
 
-} // namespace
-
-namespace {
-
 // Shift counts while it is held, and also in the round in which it was let go: a Shift+key struck
 // quickly can have Shift's release arrive with the key's press, after the round that saw Shift go down.
 bool shift_down() { return (INP_KeyTable[VK_SHIFT] & (INP_KEY_HELD | INP_KEY_UP)) != 0; }
