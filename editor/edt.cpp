@@ -28,6 +28,8 @@ int32_t EDT_LastServed = -1;
 namespace {
 
 constexpr int VK_SHIFT = 0x10;
+constexpr uint32_t VK_LSHIFT = 0xA0;
+constexpr uint32_t VK_RSHIFT = 0xA1;
 
 // Where the database was read: the folder current when the editor was entered. The session may end
 // after the game's shutdown has gone back to the installation folder.
@@ -256,18 +258,39 @@ int32_t serve(int32_t screen)
     }
 }
 
+// Shift counts while it is held, and also in the round in which it was let go: a Shift+key struck
+// quickly can have Shift's release arrive with the key's press, after the round that saw Shift go down.
+bool shift_down() { return (INP_KeyTable[VK_SHIFT] & (INP_KEY_HELD | INP_KEY_UP)) != 0; }
+
+// The key of this round's command. A round posts its keys in code order, so a key that went down in
+// the same round as Shift comes before Shift's sided code (0xA0 left, 0xA1 right), which is then the
+// last key: the key meant is the last other one that went down in the round.
+uint32_t command_key()
+{
+    const uint32_t last = GAME_LastKey;
+    if (last != VK_LSHIFT && last != VK_RSHIFT) {
+        return last;
+    }
+    for (uint32_t code = 0xF5; code >= 0x21; code--) {
+        if (code != VK_LSHIFT && code != VK_RSHIFT && (INP_KeyTable[code] & INP_KEY_DOWN) != 0) {
+            return code;
+        }
+    }
+    return last;
+}
+
 } // namespace
 
 void EDT_HandleKeys()
 {
     // Codes below 0x21 wrap round to large values and go with those above 0xF5.
-    const uint32_t k = uint32_t(GAME_LastKey) - 0x21u;
+    const uint32_t k = command_key() - 0x21u;
     if (k > 0xD4u) {
         return;
     }
     const uint32_t code = k + 0x21u;
     const KeyCommand *command = nullptr;
-    if ((INP_KeyTable[VK_SHIFT] & INP_KEY_HELD) != 0) {
+    if (shift_down()) {
         command = look_up(kShiftTable, sizeof kShiftTable / sizeof kShiftTable[0], code);
     }
     if (command == nullptr) {

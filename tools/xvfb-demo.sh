@@ -979,8 +979,9 @@ options_scenario() {
 # is entered, its title "Kalder Editor" lights the corner where the game shows its black sky; a click
 # on the panel's row opens its toggle row; S opens
 # the object picker (its rows light the region below the title); a click on its second row and one on
-# the title line edit that object, X stores it; closing the window saves the database ("Database
-# saved", kalder.dat newer than before) and kshow ends with status 0.
+# the title line edit that object, X stores it; Shift+P, struck three ways, writes three captures of
+# the frame on the disc; closing the window saves the database ("Database saved", kalder.dat newer than
+# before) and kshow ends with status 0.
 editor_scenario() {
     write_demo || return 1
     database=$out/drives/D/kalder.dat
@@ -1037,6 +1038,33 @@ editor_scenario() {
     xdotool key x
     sleep 0.5
     import -window "$window" "$out/editor-stored.png"
+    # Shift+P captures the next frame into the disc's DATA\TGA, numbered from 0000: Shift and P at one
+    # instant (one round of the game), at xdotool's own pace (Shift may be let go in P's round), and
+    # Shift held while P is tapped. P also pauses the game, as it does in play; nothing checked after
+    # this depends on it.
+    tga=$out/drives/D/DATA/TGA
+    rm -f "$tga"/sc1_*.tga
+    n=0
+    for how in "at one instant" "at xdotool's pace" "with Shift held"; do
+        case "$how" in
+        "at one instant") xdotool key --delay 0 shift+p ;;
+        "at xdotool's pace") xdotool key shift+p ;;
+        *)
+            xdotool keydown shift
+            sleep 0.2
+            xdotool key p
+            sleep 0.2
+            xdotool keyup shift
+            ;;
+        esac
+        sleep 0.5
+        size=$(stat -c %s "$tga/sc1_000$n.tga" 2>/dev/null || echo 0)
+        echo "capture sc1_000$n.tga: $size bytes"
+        check "Shift+P $how writes sc1_000$n.tga of 18 + 640 x 480 x 3 bytes" $((18 + 640 * 480 * 3)) "$size"
+        [ "$size" -gt 0 ] && n=$((n + 1))
+    done
+    check "the capture reads as a 640x480 picture" 640x480 \
+        "$(convert "$tga/sc1_0000.tga" "$out/editor-capture.png" 2>/dev/null && identify -format %wx%h "$out/editor-capture.png")"
     python3 "$top/tools/xclose.py" "$(printf '%d' "$window")"
     wait_end "$pid"
     check "kshow edit ends with status 0" 0 "$status"

@@ -22,6 +22,7 @@
 #include "editor/edt.h"
 #include "editor/edt_pick.h"
 #include "editor/edt_records.h"
+#include "editor/edt_tools.h"
 #include "plat/files.h"
 #include "plat/test.h"
 #include "tests/editor/edt_fixture.h"
@@ -31,9 +32,11 @@
 #include "tests/support/golden.h"
 #include "tests/support/play_run.h"
 #include "tests/support/temp_drives.h"
+#include "tests/support/tga.h"
 #include "world/actor.h"
 #include "world/prj.h"
 #include "world/tex.h"
+#include "world/tex_sample.h"
 
 namespace {
 
@@ -153,6 +156,63 @@ TEST_F(EdtKeysTest, ShiftOpensTheScreensWithoutAKey)
         EXPECT_EQ(EDT_ScreenOpen[c.screen], 1);
         EXPECT_EQ(open_screens(), 1);
     }
+}
+
+// Shift and the key as the keyboard scan leaves them in the round of the key: Shift's generic and left
+// codes (0x10, 0xA0) or right code (0xA1), the key's bits, and the round's last key, which is Shift's
+// sided code when both went down together (the round posts its keys in code order).
+TEST_F(EdtKeysTest, ShiftStruckWithTheKeyInOneRoundStillCounts)
+{
+    constexpr uint8_t kDown = INP_KEY_DOWN | INP_KEY_HELD;
+    const struct {
+        const char *what;
+        uint8_t shift;  // bits of 0x10 and of the sided code
+        uint16_t sided; // 0xA0 or 0xA1
+        uint16_t code;
+        uint8_t key;
+        uint16_t last;
+        EDT_Screen screen; // EDT_SCREEN_COUNT: none opens
+    } cases[] = {
+        {"Shift held since an earlier round", INP_KEY_HELD, 0xA0, 'Q', kDown, 'Q', EDT_DELETE_PROJECT},
+        {"left Shift and Q in one round", kDown, 0xA0, 'Q', kDown, 0xA0, EDT_DELETE_PROJECT},
+        {"right Shift and S in one round", kDown, 0xA1, 'S', kDown, 0xA1, EDT_DELETE_OBJECT},
+        {"Shift and 8 in one round", kDown, 0xA0, '8', kDown, 0xA0, EDT_ANIM_FILM_PICK},
+        {"Shift and Z (no Shift screen) in one round", kDown, 0xA0, 'Z', kDown, 0xA0, EDT_NEW_OBJECT},
+        {"Shift let go in the round of the key", INP_KEY_UP, 0xA0, 'D', kDown, 'D', EDT_DELETE_LINK},
+        {"Shift let go a round before the key", 0, 0xA0, 'D', kDown, 'D', EDT_EDIT_LINK},
+        {"Shift alone", kDown, 0xA0, 'Q', 0, 0xA0, EDT_SCREEN_COUNT},
+        {"Shift with a key held from before", kDown, 0xA0, 'Q', INP_KEY_HELD, 0xA0, EDT_SCREEN_COUNT},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::memset(EDT_ScreenOpen, 0, sizeof EDT_ScreenOpen);
+        std::memset(INP_KeyTable, 0, sizeof INP_KeyTable);
+        INP_KeyTable[0x10] = c.shift;
+        INP_KeyTable[c.sided] = c.shift;
+        INP_KeyTable[c.code] = c.key;
+        GAME_LastKey = c.last;
+        EDT_HandleKeys();
+        if (c.screen == EDT_SCREEN_COUNT) {
+            EXPECT_EQ(open_screens(), 0);
+        } else {
+            EXPECT_EQ(EDT_ScreenOpen[c.screen], 1);
+            EXPECT_EQ(open_screens(), 1);
+        }
+    }
+    std::memset(INP_KeyTable, 0, sizeof INP_KeyTable);
+
+    // The capture switch on P, struck together with Shift, and P after Shift was let go.
+    INP_KeyTable[0x10] = INP_KeyTable[0xA0] = kDown;
+    INP_KeyTable['P'] = kDown;
+    GAME_LastKey = 0xA0;
+    EDT_HandleKeys();
+    EXPECT_EQ(EDT_CaptureOnce, 1);
+    EDT_CaptureOnce = 0;
+    INP_KeyTable[0x10] = INP_KeyTable[0xA0] = 0;
+    GAME_LastKey = 'P';
+    EDT_HandleKeys();
+    EXPECT_EQ(EDT_CaptureOnce, 0) << "P alone is no command";
+    std::memset(INP_KeyTable, 0, sizeof INP_KeyTable);
 }
 
 TEST_F(EdtKeysTest, TheSchedulerServesTheFirstOpenScreenOnly)
@@ -371,6 +431,57 @@ TEST_F(EdtDemoTest, InEditorModeTheHeroIsHeldAndTheTitleAndCursorShow)
     EXPECT_EQ(pointer[1], 330) << "the raise of 6 is taken back";
     ASSERT_FALSE(picture.empty());
     EXPECT_TRUE(kalder_test::MatchesGolden("editor-idle", picture.data(), width, height, false));
+}
+
+// Shift+P as the window's keyboard gives it (a left Shift's two codes, struck in the same round as P):
+// the next frame's scene goes to the disc's DATA\TGA, numbered from 0000.
+TEST_F(EdtDemoTest, ShiftPWritesTheNextFramesSceneToTheDisc)
+{
+    const std::string capture = drives_->Host('D') + "/DATA/TGA/sc1_0000.tga";
+    std::filesystem::remove(capture);
+    kalder_test::EditorOptions options;
+    options.frames = 4;
+    options.save_at_end = false;
+    options.at_entry = [] { EDT_CaptureCounter = 0; };
+    std::vector<uint16_t> scene;
+    options.after_frame = [&](int frame) {
+        // The scene is in the back buffer before the editor draws over it: frame 2 is the one captured.
+        if (frame == 1) {
+            EXPECT_EQ(EDT_CaptureOnce, 1);
+        }
+        if (frame == 2) {
+            EXPECT_EQ(EDT_CaptureOnce, 0);
+        }
+    };
+    options.presented = [&](int frame, const std::vector<uint16_t> &pixels, int, int) {
+        if (frame == 2) {
+            scene = pixels;
+        }
+    };
+    run("1 key Shift+P\n", options);
+    EXPECT_EQ(EDT_CaptureCounter, 1) << "one capture";
+    std::error_code error;
+    EXPECT_EQ(std::filesystem::file_size(capture, error), kalder_test::kTgaHeaderBytes + 640u * 480u * 3u);
+    const auto picture = kalder_test::ReadTga(capture);
+    ASSERT_TRUE(picture.has_value());
+    EXPECT_EQ(picture->width, 640);
+    EXPECT_EQ(picture->height, 480);
+    EXPECT_EQ(picture->bits, 24);
+    ASSERT_EQ(scene.size(), size_t(640 * 480));
+    // The middle of the scene, where neither the editor nor the HUD draws, as the frame shows it.
+    int differing = 0;
+    int lit = 0;
+    for (int y = 220; y < 260; y++) {
+        for (int x = 300; x < 340; x++) {
+            uint32_t shown = scene[size_t(y * 640 + x)];
+            TEX_Rgb565To888(&shown);
+            differing += picture->At(x, y) != (shown & 0xFFFFFF) ? 1 : 0;
+            lit += picture->At(x, y) != 0 ? 1 : 0;
+        }
+    }
+    EXPECT_EQ(differing, 0);
+    EXPECT_GT(lit, 0) << "the scene, not a black frame";
+    std::filesystem::remove(capture);
 }
 
 TEST_F(EdtDemoTest, TheObjectsMeshPickerStoresAndReloadsOnlyWithAName)

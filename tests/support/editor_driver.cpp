@@ -17,7 +17,21 @@ namespace kalder_test {
 
 namespace {
 
+// A left Shift key gives two codes, the generic one and its sided one, as the window's keyboard does.
 constexpr int kShift = 0x10;
+constexpr int kLeftShift = 0xA0;
+
+void shift_down()
+{
+    test::KeyDown(kShift);
+    test::KeyDown(kLeftShift);
+}
+
+void shift_up()
+{
+    test::KeyUp(kShift);
+    test::KeyUp(kLeftShift);
+}
 
 struct KeyWord {
     const char *name;
@@ -94,7 +108,7 @@ void apply(const EditorEvent &event)
     switch (event.kind) {
     case EditorEvent::Key:
         if (event.shift) {
-            test::KeyDown(kShift);
+            shift_down();
         }
         test::KeyTap(event.a);
         break;
@@ -125,7 +139,7 @@ void apply_frame_events(int frame)
 {
     Session &s = *session;
     if (s.shift_held) {
-        test::KeyUp(kShift);
+        shift_up();
         s.shift_held = false;
     }
     const std::vector<EditorEvent> &events = s.options->events;
@@ -249,7 +263,7 @@ EditorResult EditorRun(const EditorOptions &options)
     result.play = PlayRun(play);
     GAME_DeveloperHook = nullptr;
     EDT_Active = 0;
-    test::KeyUp(kShift);
+    shift_up();
     session = nullptr;
     return result;
 }
