@@ -168,107 +168,114 @@ void HNM_IXRefillNibbles()
 
 // ---- The coefficient codes -----------------------------------------------------------------------
 
-static int32_t *s_block;        // the block being read
-static const int32_t *s_quant;  // its dequantisation entries, zig-zag order
-static uint16_t s_mask;
-static int32_t s_pos;           // zig-zag position of the next value
-
 static const int32_t kPairValues[4] = {1, 2, -2, -1};
 static const int32_t kSingleValues[16] = {1, 2, 3, 4, 5, 6, 7, 8, -8, -7, -6, -5, -4, -3, -2, -1};
 
-// A tile takes at most about 576 codes and starts at most at the mark, so reads stay in the buffer's
-// extra room; the bound only keeps a damaged table of handlers from reading past it.
-static inline int32_t next_code() { return s_read < IX_NIBBLE_BUFFER ? s_nibbles[s_read++] : 0; }
-
-// Every store marks its position's row and column, whatever the value; past position 63 values are
-// read and dropped.
-static inline void store(int32_t value)
-{
-    if (s_pos < 64) {
-        s_block[HNM_IXZigZag[s_pos]] = value * s_quant[s_pos];
-        s_mask |= HNM_IXMask[s_pos];
-    }
-    s_pos++;
-}
-
-static inline void store_pair(int32_t code)
-{
-    store(kPairValues[code >> 2]);
-    store(kPairValues[code & 3]);
-}
-
-static inline int32_t long_value()
-{
-    const int32_t h = next_code();
-    const int32_t l = next_code();
-    return (h >= 8 ? h - 16 : h) * 16 + l;
-}
-
-static void code_end() {}
-static void code_skip5() { s_pos += 5; }
-template <int Skip, int Value> static void code_skip_value()
-{
-    s_pos += Skip;
-    store(Value);
-}
-static void code_pairs()
-{
-    const int32_t a = next_code();
-    const int32_t b = next_code();
-    s_pos += ((a >> 2) & 3) + 1;
-    store_pair(b);
-    if ((a & 3) >= 2) {
-        store_pair(next_code());
-    }
-    if ((a & 3) & 1) {
-        store(kPairValues[next_code() >> 2]);
-    }
-}
-static void code_singles()
-{
-    const int32_t a = next_code();
-    const int32_t b = next_code();
-    s_pos += ((a >> 2) & 3) + 1;
-    store(kSingleValues[b]);
-    for (int32_t i = 0; i < (a & 3); i++) {
-        store(kSingleValues[next_code()]);
-    }
-}
-static void code_pair() { store_pair(next_code()); }
-template <int Count> static void code_single()
-{
-    for (int i = 0; i < Count; i++) {
-        store(kSingleValues[next_code()]);
-    }
-}
-static void code_skip1() { s_pos += 1; }
-static void code_long() { store(long_value()); }
-
-static void (*const kCodeHandlers[16])() = {
-    code_end,          code_skip5,           code_skip_value<1, 1>, code_skip_value<1, -1>,
-    code_skip_value<2, 1>, code_skip_value<2, -1>, code_skip_value<3, 1>, code_skip_value<3, -1>,
-    code_pairs,        code_singles,         code_pair,             code_single<1>,
-    code_single<2>,    code_single<3>,       code_skip1,            code_long};
-
 // Reads the three blocks of one coded tile (luminance, then the two colour differences) with their masks.
+// Each block starts with a long value at position 0; then every code is a nibble, its arguments the
+// nibbles after it:
+//   0 end of the block          1 skip 5                    2..7 skip code / 2, then +1 (even) or -1
+//   8 a b [c] [d]  skip (a >> 2 & 3) + 1, the pair b, a second pair c when a & 3 >= 2, and when a & 1
+//                  the high half of one more pair nibble
+//   9 a b [..]     skip (a >> 2 & 3) + 1, the single b and a & 3 more singles
+//   10 p  a pair   11..13 one to three singles   14 skip 1   15 h l  a long value
+// Every store marks its position's row and column, whatever the value; past position 63 values are read
+// and dropped, and the block ends. The state stays in locals for the whole tile: the codes come in an
+// order no predictor follows, and a round through memory for each would be the longest chain.
 void HNM_IXReadBlocks()
 {
+    int32_t read = s_read;
+    // A tile takes at most about 600 codes and starts at most at the mark, so reads stay in the
+    // buffer's extra room; the bound only keeps a damaged read from passing it.
+    auto next = [&read]() -> int32_t { return read < IX_NIBBLE_BUFFER ? s_nibbles[read++] : 0; };
     for (int c = 0; c < 3; c++) {
-        s_block = HNM_IXBlocks[c];
-        s_quant = HNM_IXQuant[c];
-        s_mask = 0;
-        s_pos = 0;
-        store(long_value());
-        int32_t code = next_code();
+        int32_t *block = HNM_IXBlocks[c];
+        const int32_t *quant = HNM_IXQuant[c];
+        uint32_t mask = 0;
+        int32_t pos = 0;
+        auto store = [&](int32_t value) {
+            if (pos < 64) {
+                block[HNM_IXZigZag[pos]] = value * quant[pos];
+                mask |= HNM_IXMask[pos];
+            }
+            pos++;
+        };
+        auto longValue = [&]() -> int32_t {
+            const int32_t h = next();
+            const int32_t l = next();
+            return (h >= 8 ? h - 16 : h) * 16 + l;
+        };
+        store(longValue());
         for (;;) {
-            kCodeHandlers[code]();
-            if (code == 0 || s_pos >= 64) {
+            const int32_t code = next();
+            switch (code) {
+            case 0:
+                break;
+            case 1:
+                pos += 5;
+                break;
+            case 2:
+            case 3:
+            case 4:
+            case 5:
+            case 6:
+            case 7:
+                pos += code >> 1;
+                store((code & 1) != 0 ? -1 : 1);
+                break;
+            case 8: {
+                const int32_t a = next();
+                const int32_t b = next();
+                pos += ((a >> 2) & 3) + 1;
+                store(kPairValues[b >> 2]);
+                store(kPairValues[b & 3]);
+                if ((a & 3) >= 2) {
+                    const int32_t p = next();
+                    store(kPairValues[p >> 2]);
+                    store(kPairValues[p & 3]);
+                }
+                if ((a & 1) != 0) {
+                    store(kPairValues[next() >> 2]);
+                }
                 break;
             }
-            code = next_code();
+            case 9: {
+                const int32_t a = next();
+                const int32_t b = next();
+                pos += ((a >> 2) & 3) + 1;
+                store(kSingleValues[b]);
+                for (int32_t i = 0; i < (a & 3); i++) {
+                    store(kSingleValues[next()]);
+                }
+                break;
+            }
+            case 10: {
+                const int32_t p = next();
+                store(kPairValues[p >> 2]);
+                store(kPairValues[p & 3]);
+                break;
+            }
+            case 11:
+            case 12:
+            case 13:
+                for (int32_t i = 10; i < code; i++) {
+                    store(kSingleValues[next()]);
+                }
+                break;
+            case 14:
+                pos += 1;
+                break;
+            default:
+                store(longValue());
+                break;
+            }
+            if (code == 0 || pos >= 64) {
+                break;
+            }
         }
-        HNM_IXBlockMask[c] = s_mask;
+        HNM_IXBlockMask[c] = uint16_t(mask);
     }
+    s_read = read;
 }
 
 int32_t HNM_IXCodesRead() { return s_read; }
