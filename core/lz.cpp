@@ -50,28 +50,18 @@ inline __attribute__((always_inline)) int32_t Unpack(const uint8_t *source, uint
         // rather than a branch, which the data makes unpredictable; a match of at most 16 bytes from
         // 16 or more back is one fixed 16-byte move (the bytes past it, inside the room, are written
         // again later).
-        if (Checked && inEnd - in >= 40 && outEnd - out >= 48) {
-            if (bitsLeft == 0) {
-                control = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
-                in += 4;
-                bitsLeft = 32;
-            }
+        if (Checked && bitsLeft >= 4 && inEnd - in >= 32 && outEnd - out >= 32) {
             if (int32_t(control) < 0) {
-                const uint32_t run = uint32_t(std::countl_one(control)); // used bits shifted out as zeros
+                const uint32_t n = uint32_t(std::countl_one(control)); // used bits shifted out as zeros
                 std::memcpy(out, in, 16);
-                if (run > 16) {
+                if (n > 16) {
                     std::memcpy(out + 16, in + 16, 16);
                 }
-                in += run;
-                out += run;
-                control = run == 32 ? 0 : control << run;
-                bitsLeft -= int(run);
-            }
-            if (bitsLeft < 4) {
-                if (bitsLeft == 0) {
-                    continue;
-                }
-                goto code_by_bits;
+                in += n;
+                out += n;
+                control = n == 32 ? 0 : control << n;
+                bitsLeft -= int(n);
+                continue;
             }
             const uint32_t isLong = (control >> 30) & 1;
             const uint32_t longMask = 0 - isLong;
@@ -96,7 +86,6 @@ inline __attribute__((always_inline)) int32_t Unpack(const uint8_t *source, uint
                 continue;
             }
         } else {
-        code_by_bits:
             int bit = takeBit();
             if (Checked && bit < 0) {
                 return -1;
