@@ -183,8 +183,8 @@ static const int32_t kSingleValues[16] = {1, 2, 3, 4, 5, 6, 7, 8, -8, -7, -6, -5
 // and dropped, and the block ends there.
 //
 // Nearly every code stores at most two values and reads at most three nibbles, so those are read from a
-// table on the code and its first argument, without a branch on the code (a film's codes come in an order
-// no predictor follows): the skip, the values' sources and the nibbles used. The few longer codes go
+// table on the code and its two arguments, without a branch on the code (a film's codes come in an order
+// no predictor follows): the values, the skip, the count and the nibbles used. The few longer codes go
 // through slow_code. Both read the same nibbles in the same order as the stream has them.
 namespace {
 
@@ -446,7 +446,7 @@ void HNM_IXReadBlocks()
             mask |= HNM_IXMask[k];
             b.values[k] = 0;
         }
-        // Values past 63 and skipped places hold only zeros or dropped values: clear the tail.
+        // The stored places are cleared as they are taken; past 63 lie only dropped values: clear them.
         std::memset(b.values + 64, 0, sizeof b.values - 64 * sizeof(int32_t));
         HNM_IXBlockMask[c] = uint16_t(mask);
     }
