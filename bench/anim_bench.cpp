@@ -68,7 +68,7 @@ struct Skeleton {
     {
         std::vector<kalder_test::ObjectSpec> objects(Nodes);
         for (int n = 0; n < Nodes; n++) {
-            objects[size_t(n)].name = "B" + std::to_string(n);
+            objects[size_t(n)].name = std::string("B").append(std::to_string(n));
             objects[size_t(n)].parent = n == 0 ? -1 : (n - 1) / 2;
         }
         kalder_test::MemFiles_Add("body.3dc", kalder_test::HierarchyImage(objects, {}).Finish().bytes);

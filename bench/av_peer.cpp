@@ -2,6 +2,9 @@
 #include "bench/av_peer.h"
 #include "bench/summary.h"
 
+#include <algorithm>
+#include <cstdio>
+
 #ifdef KALDER_HAVE_AVCODEC
 extern "C" {
 #include <libavcodec/avcodec.h>
@@ -100,7 +103,34 @@ AvPeerFilmPtr AvPeerEncode(const char *encoder_name, const char *pixel_format, i
     return film;
 }
 
-int AvPeerDecodeAll(AvPeerFilm &film)
+// Copies a decoded picture onto the 640 x 480 RGB565 screen: rows of 5-5-5 words turned to 5-6-5,
+// RGB bytes and palette indices converted pixel by pixel.
+static void ShowPicture(const AVFrame *picture, uint16_t *screen)
+{
+    const int width = std::min(picture->width, 640), height = std::min(picture->height, 480);
+    for (int y = 0; y < height; y++) {
+        const uint8_t *row = picture->data[0] + size_t(y) * size_t(picture->linesize[0]);
+        uint16_t *to = screen + size_t(y) * 640;
+        if (picture->format == AV_PIX_FMT_RGB555LE) {
+            for (int x = 0; x < width; x++) {
+                const uint16_t v = uint16_t(row[2 * x] | row[2 * x + 1] << 8);
+                to[x] = uint16_t((v & 0x7FE0) << 1 | (v & 0x1F));
+            }
+        } else if (picture->format == AV_PIX_FMT_RGB24) {
+            for (int x = 0; x < width; x++) {
+                to[x] = uint16_t((row[3 * x] >> 3) << 11 | (row[3 * x + 1] >> 2) << 5 | row[3 * x + 2] >> 3);
+            }
+        } else if (picture->format == AV_PIX_FMT_PAL8) {
+            const uint32_t *palette = reinterpret_cast<const uint32_t *>(picture->data[1]);
+            for (int x = 0; x < width; x++) {
+                const uint32_t c = palette[row[x]];
+                to[x] = uint16_t(((c >> 19) & 31) << 11 | ((c >> 10) & 63) << 5 | ((c >> 3) & 31));
+            }
+        }
+    }
+}
+
+int AvPeerDecodeAll(AvPeerFilm &film, uint16_t *screen)
 {
     avcodec_flush_buffers(film.decoder);
     int pictures = 0;
@@ -111,6 +141,9 @@ int AvPeerDecodeAll(AvPeerFilm &film)
             return 0;
         }
         while (avcodec_receive_frame(film.decoder, film.picture) == 0) {
+            if (screen != nullptr) {
+                ShowPicture(film.picture, screen);
+            }
             pictures++;
         }
     }
@@ -141,21 +174,23 @@ AvPeerFilmPtr AvPeerEncode(const char *, const char *, int, int, const std::vect
     return nullptr;
 }
 
-int AvPeerDecodeAll(AvPeerFilm &) { return 0; }
+int AvPeerDecodeAll(AvPeerFilm &, uint16_t *) { return 0; }
 int AvPeerFrames(const AvPeerFilm &) { return 0; }
 size_t AvPeerBytes(const AvPeerFilm &) { return 0; }
 
 #endif
 
-void AvPeerBenchmark(benchmark::State &state, AvPeerFilm *film, const std::string &why)
+void AvPeerBenchmark(benchmark::State &state, AvPeerFilm *film, const std::string &why, bool show)
 {
     if (film == nullptr) {
         state.SkipWithError(why.c_str());
         return;
     }
+    std::vector<uint16_t> screen(show ? size_t(640) * 480 : 0);
     int pictures = 0;
     for (auto _ : state) {
-        pictures += AvPeerDecodeAll(*film);
+        pictures += AvPeerDecodeAll(*film, show ? screen.data() : nullptr);
+        benchmark::DoNotOptimize(screen.data());
     }
     state.SetItemsProcessed(pictures);
 }
@@ -164,7 +199,7 @@ void AvPeerRegister(std::vector<AvPeer> &peers)
 {
     for (AvPeer &p : peers) {
         benchmark::RegisterBenchmark(("peer/" + p.name).c_str(),
-                                     [&p](benchmark::State &state) { AvPeerBenchmark(state, p.film.get(), p.why); });
+                                     [&p](benchmark::State &state) { AvPeerBenchmark(state, p.film.get(), p.why, p.show); });
     }
 }
 
@@ -174,11 +209,22 @@ void AvPeerSummary(const SummaryReporter &reporter, const std::vector<AvPeer> &p
     for (const AvPeer &p : peers) {
         auto it = reporter.figures.find("peer/" + p.name);
         if (!p.film || it == reporter.figures.end()) {
-            std::printf("%-*s not available (%s)\n", name_width, p.name.c_str(), p.why.c_str());
+            std::printf("%-*s not available (%s)\n", name_width, p.name.c_str(), p.why.empty() ? "not run" : p.why.c_str());
             continue;
         }
-        std::printf("%-*s %.0f frames/s, %.1f Mpixel/s; %s / peer: %s\n", name_width, p.name.c_str(), it->second,
-                    it->second * pixels / 1e6, ours_label != nullptr ? ours_label : p.ours.c_str(),
-                    Ratio(reporter, p.ours, "peer/" + p.name).c_str());
+        const double peer_pixels = p.pixels > 0 ? p.pixels : pixels;
+        std::string ratio = Ratio(reporter, p.ours, "peer/" + p.name);
+        const char *unit = "frames";
+        auto ours = reporter.figures.find(p.ours);
+        if (!p.show && peer_pixels != pixels && ours != reporter.figures.end()) {
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2f", ours->second * pixels / (it->second * peer_pixels));
+            ratio = text;
+            unit = "pixels";
+        }
+        std::printf("%-*s %.0f frames/s, %.1f Mpixel/s, %zu bytes a picture; %s / peer: %s (%s)\n", name_width,
+                    p.name.c_str(), it->second, it->second * peer_pixels / 1e6,
+                    AvPeerBytes(*p.film) / size_t(std::max(AvPeerFrames(*p.film), 1)),
+                    ours_label != nullptr ? ours_label : p.ours.c_str(), ratio.c_str(), unit);
     }
 }

@@ -42,7 +42,7 @@ void BM_Update_All_Boxes(benchmark::State &state)
     objects[0].name = "boxes";
     for (int i = 0; i < 500; i++) {
         ObjectSpec o;
-        o.name = "O" + std::to_string(i);
+        o.name = std::string("O").append(std::to_string(i));
         o.parent = 0;
         o.position = {(i % 25) * 200 - 2500, (i / 25) * 100 - 1000, 3000 + (i % 7) * 100};
         for (int b = 0; b < 4; b++) {

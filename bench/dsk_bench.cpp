@@ -3,12 +3,12 @@
 // The figures depend on the file system and its cache more than on the code.
 #include <benchmark/benchmark.h>
 
-#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "bench/summary.h"
 #include "core/dsk.h"
 #include "tests/support/install_writer.h"
 #include "tests/support/temp_drives.h"
@@ -18,9 +18,6 @@ namespace fs = std::filesystem;
 namespace {
 
 constexpr int64_t kSize = 20 * 1024 * 1024;
-
-double copy_rate;   // MB/s of the last run of each
-double peer_rate;
 
 kalder_test::TempDrives &drives()
 {
@@ -38,28 +35,18 @@ kalder_test::TempDrives &drives()
     return *d;
 }
 
-double megabytes_per_second(int64_t iterations, std::chrono::steady_clock::duration spent)
-{
-    const double seconds = std::chrono::duration<double>(spent).count();
-    return seconds > 0 ? double(kSize) * double(iterations) / seconds / 1e6 : 0;
-}
-
 void BM_CopyFile(benchmark::State &state)
 {
     const std::string target = kalder_test::InstallHost(drives().Host('C')) + "/DATA/3DC/BIG.DSN";
-    std::chrono::steady_clock::duration spent{};
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(target);
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
         if (DSK_CopyFile("DATA\\3DC\\BIG.DSN", DSK_InstallPath()) != 1) {
             state.SkipWithError("copy failed");
         }
-        spent += std::chrono::steady_clock::now() - start;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kSize);
-    copy_rate = megabytes_per_second(int64_t(state.iterations()), spent);
 }
 BENCHMARK(BM_CopyFile)->Unit(benchmark::kMillisecond);
 
@@ -68,17 +55,13 @@ void BM_CopyFileStd(benchmark::State &state)
 {
     const std::string source = drives().Host('D') + "/DATA/3DC/BIG.DSN";
     const std::string target = kalder_test::InstallHost(drives().Host('C')) + "/DATA/3DC/BIG.DSN";
-    std::chrono::steady_clock::duration spent{};
     for (auto _ : state) {
         state.PauseTiming();
         fs::remove(target);
         state.ResumeTiming();
-        const auto start = std::chrono::steady_clock::now();
         fs::copy_file(source, target);
-        spent += std::chrono::steady_clock::now() - start;
     }
     state.SetBytesProcessed(int64_t(state.iterations()) * kSize);
-    peer_rate = megabytes_per_second(int64_t(state.iterations()), spent);
 }
 BENCHMARK(BM_CopyFileStd)->Unit(benchmark::kMillisecond);
 
@@ -87,11 +70,13 @@ BENCHMARK(BM_CopyFileStd)->Unit(benchmark::kMillisecond);
 int main(int argc, char **argv)
 {
     benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
+    SummaryReporter reporter(PickMegabytesPerSecond);
+    benchmark::RunSpecifiedBenchmarks(&reporter);
+    // MB/s of CPU time (the process's, system time included), medians with their spread.
+    std::printf("\nBM_CopyFile %s (%s), std::filesystem::copy_file %s (%s), ratio %s\n",
+                Speed(reporter, "BM_CopyFile").c_str(), reporter.Spread("BM_CopyFile", 1.0, "%.0f").c_str(),
+                Speed(reporter, "BM_CopyFileStd").c_str(), reporter.Spread("BM_CopyFileStd", 1.0, "%.0f").c_str(),
+                Ratio(reporter, "BM_CopyFile", "BM_CopyFileStd").c_str());
     benchmark::Shutdown();
-    if (copy_rate > 0 && peer_rate > 0) {
-        std::printf("BM_CopyFile %.0f MB/s, std::filesystem::copy_file %.0f MB/s, ratio %.2f\n", copy_rate,
-                    peer_rate, copy_rate / peer_rate);
-    }
     return 0;
 }

@@ -181,6 +181,10 @@ int main(int argc, char **argv)
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_RENDER_VSYNC", "0", 1);
 #endif
+    NoRandomInterleaving(argc, argv,
+                         "the demo level's cases leave its actors in the world when the level core stops, and a scene "
+                         "case composed after one collides them against the freed collision data; the registered "
+                         "order runs the level last");
     benchmark::Initialize(&argc, argv);
     const int repetitions = 5;
     benchmark::RegisterBenchmark("BM_MemsetFrame", BM_MemsetFrame)->Repetitions(repetitions);

@@ -4,6 +4,8 @@
 // fade's last tick and the load tick), and the tick of Project1 with every effect live.
 #include <benchmark/benchmark.h>
 
+#include "bench/summary.h"
+
 #include <cstdio>
 #include <cstring>
 #include <memory>
@@ -163,4 +165,13 @@ BENCHMARK(BM_TickEffects)->Name("tick/project1-every-effect")->Unit(benchmark::k
 
 } // namespace
 
-BENCHMARK_MAIN();
+int main(int argc, char **argv)
+{
+    NoRandomInterleaving(argc, argv,
+                         "the cases share one running game, and each leaves it as the next must not find it (the walk "
+                         "runs on the level as loaded, the switch and the effects leave Project1 current)");
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

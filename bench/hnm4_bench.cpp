@@ -198,7 +198,7 @@ struct TextureScene {
         TEX_Shading = TEX_ShadingState{};
         TEX_Shading.scene_shade_step = 2;
         for (int m = 0; m < TEX_SLOT_COUNT; m++) {
-            const std::string name = "T" + std::to_string(m);
+            const std::string name = std::string("T").append(std::to_string(m));
             Add_Cached_File(name.c_str(), name.c_str());
         }
         for (int32_t i = 0; i < Get_Cache_Count(); i++) {

@@ -1,6 +1,8 @@
 // The hi-colour decoder and blitter: pictures per second of five workloads, the blit per layout, the two
 // together and a pair-table rebuild, as multiples of the films' 15 pictures a second, beside the codec
-// library's decoders of three other 1990s codecs on the demo film's pictures.
+// library's decoders of three other 1990s codecs on films their own encoders made at 640 x 480 from the
+// same busy pictures as our busy film: decode alone against our decode, and decode with a screen copy
+// against our decode and blit.
 #include <cstdio>
 #include <cstring>
 #include <random>
@@ -15,6 +17,7 @@
 #include "films/hnm_screen.h"
 #include "films/iv.h"
 #include "tests/support/film_writer.h"
+#include "tests/support/iv_encoder.h"
 #include "tests/support/iv_film.h"
 #include "tests/support/iv_model.h"
 #include "tests/support/iv_writer.h"
@@ -82,9 +85,46 @@ Bytes Transposed()
     return w.Bytes();
 }
 
+// The demo film's picture n under a 4 x 4 grain of inverted indices that moves 3 pixels right and 1 down a
+// picture, over `height` rows (the picture in the middle, index 0 above and below it): every block of
+// every picture changes. Our busy film and the peers' films at 640 x 480 are made from it.
+Bytes BusyPicture(int n, int height)
+{
+    const Bytes picture = IvSyntheticPicture(n);
+    const int top = (height - 300) / 2;
+    Bytes out(size_t(640) * size_t(height), 0);
+    for (int y = 0; y < height; y++) {
+        for (int x = 0; x < 640; x++) {
+            uint8_t v = y >= top && y < top + 300 ? picture[size_t((y - top) * 640 + x)] : 0;
+            if ((((x + 3 * n) >> 2) + ((y + n) >> 2)) % 2 == 0) {
+                v = uint8_t(255 - v);
+            }
+            out[size_t(y * 640 + x)] = v;
+        }
+    }
+    return out;
+}
+
+constexpr int kBusyPictures = 30;
+
+// The busy pictures encoded as the demo film is: each against the one decoded before, over the one before that.
+std::vector<Bytes> BusyFilm()
+{
+    std::vector<Bytes> payloads;
+    Bytes reference(size_t(IV_FRAME_BYTES), 0), stale(reference);
+    for (int n = 0; n < kBusyPictures; n++) {
+        IvEncoded e = EncodeIV(BusyPicture(n, 300).data(), reference.data(), stale.data(), n % 3 == 2);
+        stale = reference;
+        reference = e.picture;
+        payloads.push_back(std::move(e.payload));
+    }
+    return payloads;
+}
+
 void Prepare()
 {
     Workloads().push_back({"demo", IvSyntheticFilm().payloads});
+    Workloads().push_back({"busy", BusyFilm()});
     Workloads().push_back({"literal", {AllLiteral()}});
     Workloads().push_back({"copy-same", {AllCopySame()}});
     Workloads().push_back({"runs", {IvRandomStream(1).payload, IvRandomStream(2).payload, IvRandomStream(3).payload}});
@@ -178,20 +218,20 @@ std::vector<AvPeer> &Peers()
     return all;
 }
 
-// The demo film's decoded pictures (640 x 300) in an encoder's pixel format: 5-5-5 words, RGB bytes, or
-// the indices alone (the palette goes beside them, from PeerPalette).
-std::vector<Bytes> PeerFrames(const std::string &format)
+// The busy pictures at 640 x 480 in an encoder's pixel format: 5-5-5 words, RGB bytes, or the indices
+// alone (the palette goes beside them, from PeerPalette).
+std::vector<Bytes> PeerFrames(const std::string &format, int count)
 {
     const PaletteRun palette = IvSyntheticPalette();
     std::vector<Bytes> out;
-    for (const Bytes &decoded : IvSyntheticFilm().decoded) {
-        const size_t pixels = size_t(kShownPixels);
+    for (int n = 0; n < count; n++) {
+        const Bytes indices = BusyPicture(n, 480);
         Bytes bytes;
         if (format == "pal8") {
-            bytes.assign(decoded.begin(), decoded.begin() + long(pixels));
+            bytes = indices;
         } else {
-            for (size_t k = 0; k < pixels; k++) {
-                const auto &c = palette.colours[decoded[k]];
+            for (uint8_t index : indices) {
+                const auto &c = palette.colours[index];
                 if (format == "rgb24") {
                     bytes.insert(bytes.end(), {uint8_t(c[0] << 2), uint8_t(c[1] << 2), uint8_t(c[2] << 2)});
                 } else {
@@ -219,15 +259,21 @@ void PreparePeers()
 {
     const std::vector<uint32_t> palette = PeerPalette();
     struct Spec {
-        const char *codec, *format, *ours;
+        const char *codec, *format;
     };
-    for (const Spec &s : {Spec{"msvideo1", "rgb555le", "decode+blit/demo/640x480"}, Spec{"smc", "pal8", "decode/demo"},
-                          Spec{"cinepak", "rgb24", "decode+blit/demo/640x480"}}) {
-        AvPeer p;
-        p.name = s.codec;
-        p.ours = s.ours;
-        p.film = AvPeerEncode(s.codec, s.format, 640, 300, PeerFrames(s.format), &p.why, &palette);
-        Peers().push_back(std::move(p));
+    // Like with like: each peer's decode alone beside ours, and its decode with the copy of each picture
+    // onto a 640 x 480 screen beside our decode and blit.
+    for (const Spec &s : {Spec{"msvideo1", "rgb555le"}, Spec{"smc", "pal8"}, Spec{"cinepak", "rgb24"}}) {
+        const int count = std::strcmp(s.codec, "cinepak") == 0 ? 8 : kBusyPictures; // the Cinepak encoder is slow
+        for (bool show : {false, true}) {
+            AvPeer p;
+            p.name = std::string(s.codec) + (show ? "+screen" : "");
+            p.ours = show ? "decode+blit/busy/640x480" : "decode/busy";
+            p.show = show;
+            p.pixels = 640.0 * 480.0;
+            p.film = AvPeerEncode(s.codec, s.format, 640, 480, PeerFrames(s.format, count), &p.why, &palette);
+            Peers().push_back(std::move(p));
+        }
     }
 }
 
@@ -247,6 +293,7 @@ int main(int argc, char **argv)
     for (const Layout &l : kLayouts) {
         benchmark::RegisterBenchmark((std::string("decode+blit/demo/") + l.name).c_str(), BM_Decode, &Workloads()[0], &l);
     }
+    benchmark::RegisterBenchmark("decode+blit/busy/640x480", BM_Decode, &Workloads()[1], &kLayouts[0]);
     benchmark::RegisterBenchmark("pair-table", BM_PairTable);
     AvPeerRegister(Peers());
     SummaryReporter reporter(PickItemsPerSecond);

@@ -1,6 +1,9 @@
-// The IX picture decoder: frames per second of four kinds of picture, alone and with the screen copy,
+// The IX picture decoder: frames per second of five kinds of picture, alone and with the screen copy,
 // as multiples of the films' own 15.38 frames a second, beside the codec library's decoders of two
-// other 1990s codecs on the same synthetic frames.
+// other 1990s codecs on films their own encoders made from the same synthetic source at 640 x 480:
+// decode alone against decode alone (per pixel, the pictures' sizes differ), decode and screen copy
+// against decode and screen copy (per frame, both fill a 640 x 480 screen).
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <string>
@@ -25,6 +28,7 @@ using namespace kalder_test;
 using Frame = std::vector<uint16_t>;
 
 constexpr double kFilmRate = 200.0 / 13.0;   // a frame every 13 clock units
+constexpr int kBusyFrames = 30;
 
 struct Workload {
     std::string name;
@@ -77,6 +81,9 @@ void Prepare()
     HNM_InitIX565();
     const Frame first = SyntheticFilmFrame(0);
     Workloads().push_back({"mixed", SyntheticFilmPictures(46), Frame(IX_PIXELS, 0)});
+    // The peers' source: every block changes in every picture (an intra picture every 15).
+    Workloads().push_back({"busy", EncodeFilmPictures(kBusyFrames, [](int n) { return SyntheticBusyFrame(n, IX_HEIGHT); }).pictures,
+                           Frame(IX_PIXELS, 0)});
     Workloads().push_back({"intra-worst", {WorstIntra()}, Frame(IX_PIXELS, 0)});
     IxPicture unchanged;
     unchanged.tiles.assign(80 * 38, IxNode::Unchanged());
@@ -151,41 +158,30 @@ void BM_DecodeShow(benchmark::State &state, const Workload *w)
 
 // ---- Peers ----------------------------------------------------------------------------------------
 
-struct Peer {
-    std::string name;     // "<codec> <width>x<height>"
-    AvPeerFilmPtr film;
-    std::string why;
-    int width, height;
-};
-
-std::vector<Peer> &Peers()
+std::vector<AvPeer> &Peers()
 {
-    static std::vector<Peer> all;
+    static std::vector<AvPeer> all;
     return all;
 }
 
-// The synthetic frames in the encoder's pixel format, placed in a picture of the given height (black
-// bands above and below when it is taller than 304).
-std::vector<std::vector<uint8_t>> PeerFrames(int count, int height, bool rgb24)
+// The busy source at 640 x 480 in the encoder's pixel format.
+std::vector<std::vector<uint8_t>> PeerFrames(int count, bool rgb24)
 {
     std::vector<std::vector<uint8_t>> out;
-    const int top = (height - IX_HEIGHT) / 2;
-    for (const Frame &f : SyntheticFilm(count)) {
-        std::vector<uint8_t> bytes(size_t(640) * size_t(height) * (rgb24 ? 3 : 2), 0);
-        for (int y = 0; y < IX_HEIGHT; y++) {
-            for (int x = 0; x < 640; x++) {
-                const uint16_t px = f[size_t(y * 640 + x)];
-                const size_t at = size_t((top + y) * 640 + x);
-                const int r = (px >> 11) & 31, g = (px >> 5) & 63, b = px & 31;
-                if (rgb24) {
-                    bytes[at * 3] = uint8_t(r << 3 | r >> 2);
-                    bytes[at * 3 + 1] = uint8_t(g << 2 | g >> 4);
-                    bytes[at * 3 + 2] = uint8_t(b << 3 | b >> 2);
-                } else {
-                    const uint16_t v = uint16_t(r << 10 | (g >> 1) << 5 | b);
-                    bytes[at * 2] = uint8_t(v);
-                    bytes[at * 2 + 1] = uint8_t(v >> 8);
-                }
+    for (int n = 0; n < count; n++) {
+        const Frame f = SyntheticBusyFrame(n, 480);
+        std::vector<uint8_t> bytes(f.size() * (rgb24 ? 3 : 2));
+        for (size_t at = 0; at < f.size(); at++) {
+            const uint16_t px = f[at];
+            const int r = (px >> 11) & 31, g = (px >> 5) & 63, b = px & 31;
+            if (rgb24) {
+                bytes[at * 3] = uint8_t(r << 3 | r >> 2);
+                bytes[at * 3 + 1] = uint8_t(g << 2 | g >> 4);
+                bytes[at * 3 + 2] = uint8_t(b << 3 | b >> 2);
+            } else {
+                const uint16_t v = uint16_t(r << 10 | (g >> 1) << 5 | b);
+                bytes[at * 2] = uint8_t(v);
+                bytes[at * 2 + 1] = uint8_t(v >> 8);
             }
         }
         out.push_back(std::move(bytes));
@@ -197,15 +193,14 @@ void PreparePeers()
 {
     for (const char *codec : {"msvideo1", "cinepak"}) {
         const bool rgb24 = std::strcmp(codec, "cinepak") == 0;
-        const int count = rgb24 ? 16 : 64;   // the Cinepak encoder is slow
-        for (int height : {480, 304}) {
-            Peer p;
-            p.name = std::string(codec) + " 640x" + std::to_string(height);
-            p.width = 640;
-            p.height = height;
-            p.film = AvPeerEncode(codec, rgb24 ? "rgb24" : "rgb555le", 640, height, PeerFrames(count, height, rgb24), &p.why);
-            Peers().push_back(std::move(p));
-        }
+        const int count = rgb24 ? 8 : kBusyFrames; // the Cinepak encoder is slow
+        std::string why;
+        AvPeerFilmPtr film = AvPeerEncode(codec, rgb24 ? "rgb24" : "rgb555le", 640, 480, PeerFrames(count, rgb24), &why);
+        // The same film twice: decoded alone, and decoded and copied onto the screen.
+        AvPeerFilmPtr again = film ? AvPeerEncode(codec, rgb24 ? "rgb24" : "rgb555le", 640, 480, PeerFrames(count, rgb24), &why)
+                                   : nullptr;
+        Peers().push_back({codec, "HNM_DecodeIXFrame/busy", std::move(film), why, false, 640.0 * 480.0});
+        Peers().push_back({std::string(codec) + "+screen", "HNM_ShowIXFrame/busy", std::move(again), why, true, 640.0 * 480.0});
     }
 }
 
@@ -231,14 +226,11 @@ int main(int argc, char **argv)
         benchmark::RegisterBenchmark(("HNM_DecodeIXFrame/" + w.name).c_str(), BM_Decode, &w);
         benchmark::RegisterBenchmark(("HNM_ShowIXFrame/" + w.name).c_str(), BM_DecodeShow, &w);
     }
-    for (Peer &p : Peers()) {
-        benchmark::RegisterBenchmark(("peer/" + p.name).c_str(),
-                                     [&p](benchmark::State &state) { AvPeerBenchmark(state, p.film.get(), p.why); });
-    }
+    AvPeerRegister(Peers());
     SummaryReporter reporter(PickItemsPerSecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nIX summary (640 x 304 pictures; the film runs at %.2f frames/s; goal 50 x for the mixed film)\n",
+    std::printf("\nIX summary (640 x 304 pictures; the film runs at %.2f frames/s; goal 50 x for the intra-worst picture)\n",
                 kFilmRate);
     for (const Workload &w : Workloads()) {
         auto it = reporter.figures.find("HNM_DecodeIXFrame/" + w.name);
@@ -247,19 +239,14 @@ int main(int argc, char **argv)
                     Rate(reporter, "HNM_DecodeIXFrame/" + w.name).c_str(), ns,
                     Rate(reporter, "HNM_ShowIXFrame/" + w.name).c_str());
     }
-    for (const Peer &p : Peers()) {
-        auto it = reporter.figures.find("peer/" + p.name);
-        if (!p.film || it == reporter.figures.end()) {
-            std::printf("%-20s not available (%s)\n", p.name.c_str(), p.why.c_str());
-            continue;
-        }
-        const double mpixels = it->second * p.width * p.height / 1e6;
-        // At 640x480 the peer's picture holds the bands, as the screen does: against decode and copy.
-        const std::string ours = p.height == 480 ? "HNM_ShowIXFrame/mixed" : "HNM_DecodeIXFrame/mixed";
-        std::printf("%-20s %.0f frames/s, %.1f Mpixel/s, %zu bytes for %d frames; mixed IX film / peer: %s\n",
-                    p.name.c_str(), it->second, mpixels, AvPeerBytes(*p.film), AvPeerFrames(*p.film),
-                    Ratio(reporter, ours, "peer/" + p.name).c_str());
+    size_t busy_bytes = 0;
+    for (const auto &p : Workloads()[1].pictures) {
+        busy_bytes += p.size();
     }
+    std::printf("Peers on the busy source at 640 x 480 (ours: %zu bytes a picture at 640 x 304); decode alone against "
+                "ours per pixel, decode and screen copy per frame\n",
+                busy_bytes / Workloads()[1].pictures.size());
+    AvPeerSummary(reporter, Peers(), IX_PIXELS, 18, nullptr);
     benchmark::Shutdown();
     return 0;
 }

@@ -316,28 +316,23 @@ struct SdlPeer {
     }
     bool ok() const { return texture != nullptr && keyed != nullptr; }
 
-    // Draws the triangles far to near in batches of one kind; `white` draws them untextured in white.
-    void Draw(const std::vector<Tri> &tris, bool white)
+    // The triangles far to near as batches of one kind, made before the timing; `white` makes them
+    // untextured in white.
+    struct Batch {
+        SDL_Texture *texture;
+        SDL_BlendMode blend;
+        std::vector<SDL_Vertex> vertices;
+    };
+    std::vector<Batch> Batches(const std::vector<Tri> &tris, bool white) const
     {
-        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-        SDL_RenderClear(renderer);
-        std::vector<SDL_Vertex> batch;
+        std::vector<Batch> batches;
         int kind = -1;
-        auto flush = [&] {
-            if (batch.empty()) {
-                return;
-            }
-            SDL_Texture *t = (kind & 4) != 0 ? keyed : (kind & 1) != 0 ? texture : nullptr;
-            if (t == texture) {
-                SDL_SetTextureBlendMode(t, (kind & 2) != 0 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE);
-            }
-            SDL_RenderGeometry(renderer, t, batch.data(), int(batch.size()), nullptr, 0);
-            batch.clear();
-        };
         for (const Tri &tri : tris) {
             const int k = white ? 0 : (tri.textured ? 1 : 0) | (tri.translucent ? 2 : 0) | (tri.keyed ? 4 : 0);
             if (k != kind) {
-                flush();
+                SDL_Texture *t = (k & 4) != 0 ? keyed : (k & 1) != 0 ? texture : nullptr;
+                const SDL_BlendMode blend = t == keyed || (k & 2) != 0 ? SDL_BLENDMODE_BLEND : SDL_BLENDMODE_NONE;
+                batches.push_back({t, blend, {}});
                 kind = k;
             }
             const uint8_t r = uint8_t((tri.colour >> 11) * 255 / 31), g = uint8_t(((tri.colour >> 5) & 63) * 255 / 63),
@@ -354,10 +349,23 @@ struct SdlPeer {
                     v.color = {r, g, b, 255};
                 }
                 v.tex_coord = {tri.u[i] / 256.0f, tri.v[i] / 256.0f};
-                batch.push_back(v);
+                batches.back().vertices.push_back(v);
             }
         }
-        flush();
+        return batches;
+    }
+
+    // Draws the batches: the frame is cleared, then each is one call of the renderer.
+    void Draw(const std::vector<Batch> &batches)
+    {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        for (const Batch &b : batches) {
+            if (b.texture == texture) {
+                SDL_SetTextureBlendMode(texture, b.blend);
+            }
+            SDL_RenderGeometry(renderer, b.texture, b.vertices.data(), int(b.vertices.size()), nullptr, 0);
+        }
         SDL_RenderFlush(renderer);
     }
     std::vector<uint16_t> Pixels() const
@@ -384,15 +392,16 @@ void BM_Sdl(benchmark::State &state, const std::string &name)
         return a.z[0] + a.z[1] + a.z[2] > b.z[0] + b.z[1] + b.z[2];
     });
     SceneResult &r = Results[name];
-    sdl.Draw(tris, true);
+    sdl.Draw(sdl.Batches(tris, true));
     const std::vector<uint16_t> white = sdl.Pixels();
     r.peer_mask.assign(kPixels, 0);
     for (size_t i = 0; i < kPixels; i++) {
         r.peer_mask[i] = white[i] != 0;
     }
+    const auto batches = sdl.Batches(tris, false);
     const auto start = std::chrono::steady_clock::now();
     for (auto _ : state) {
-        sdl.Draw(tris, false);
+        sdl.Draw(batches);
     }
     r.peer_ms = Ms(std::chrono::steady_clock::now() - start) / double(state.iterations());
     r.peer_frame = sdl.Pixels();
@@ -491,17 +500,71 @@ struct MesaPeer {
             OSMesaDestroyContext(context);
         }
     }
-    // Opaque triangles first with depth writes, then the 50% layers blended without them.
-    void Draw(const std::vector<Tri> &tris, bool white)
+    // The triangles as vertex arrays, made before the timing: one group a run of one pass (opaque
+    // first, then the blended layers), one kind (untextured, textured, keyed) and one blend alpha, in
+    // the order they are drawn. Each vertex is our screen-space corner turned back into camera space
+    // at its depth.
+    struct Group {
+        int pass, kind;
+        float constant; // the blend colour's alpha, -1 for the 50% function
+        std::vector<float> position, texcoord, normal, colour;
+    };
+    std::vector<Group> Groups(const std::vector<Tri> &tris, bool white) const
+    {
+        std::vector<Group> groups;
+        for (int pass = 0; pass < 2; pass++) {
+            const bool blended = pass == 1 && !white;
+            for (int kind = 0; kind < 3; kind++) {
+                bool open = false;
+                for (const Tri &t : tris) {
+                    const int k = !t.textured ? 0 : t.keyed ? 2 : 1;
+                    if (t.translucent != (pass == 1) || k != kind) {
+                        continue;
+                    }
+                    // The alpha types blend at their quad's alpha, the 50% types by the source alpha.
+                    const float wanted = blended && t.constant_alpha ? t.alpha : -1;
+                    if (!open || (blended && wanted != groups.back().constant)) {
+                        groups.push_back({pass, kind, wanted, {}, {}, {}, {}});
+                        open = true;
+                    }
+                    Group &g = groups.back();
+                    float c[4] = {1, 1, 1, 1};
+                    if (!white && t.textured) {
+                        c[3] = t.translucent ? 0.5f : 1.0f;
+                    } else if (!white) {
+                        c[0] = float(uint8_t((t.colour >> 11) * 255 / 31)) / 255.0f;
+                        c[1] = float(uint8_t(((t.colour >> 5) & 63) * 255 / 63)) / 255.0f;
+                        c[2] = float(uint8_t((t.colour & 31) * 255 / 31)) / 255.0f;
+                    }
+                    for (int v = 0; v < 3; v++) {
+                        const float x = (t.x[v] - float(OBJ_View.centre_x)) * t.z[v] / OBJ_View.focal_x;
+                        const float y = (t.y[v] - float(OBJ_View.centre_y)) * t.z[v] / OBJ_View.focal_y;
+                        g.position.insert(g.position.end(), {x, -y, -t.z[v]});
+                        g.texcoord.insert(g.texcoord.end(), {t.u[v] / 256.0f, t.v[v] / 256.0f});
+                        g.normal.insert(g.normal.end(), {t.normal[v][0], -t.normal[v][1], -t.normal[v][2]});
+                        g.colour.insert(g.colour.end(), c, c + 4);
+                    }
+                }
+            }
+        }
+        return groups;
+    }
+
+    // Opaque triangles first with depth writes, then the 50% layers blended without them; one
+    // glDrawArrays a group.
+    void Draw(const std::vector<Group> &groups, bool white)
     {
         glClearColor(0, 0, 0, 1);
         glDepthMask(GL_TRUE);
         glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT);
+        glEnableClientState(GL_VERTEX_ARRAY);
+        glEnableClientState(GL_TEXTURE_COORD_ARRAY);
+        glEnableClientState(GL_NORMAL_ARRAY);
+        glEnableClientState(GL_COLOR_ARRAY);
         for (int pass = 0; pass < 2; pass++) {
             const bool blended = pass == 1 && !white;
             if (blended) {
                 glEnable(GL_BLEND);
-                glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                 glDepthMask(GL_FALSE);
             }
             if (lit && !white) {
@@ -509,57 +572,34 @@ struct MesaPeer {
             } else {
                 glDisable(GL_LIGHTING);
             }
-            // Untextured, textured, and keyed through the alpha test.
-            for (int textured = 0; textured < 3; textured++) {
-                if (textured != 0 && !white) {
+            for (const Group &g : groups) {
+                if (g.pass != pass) {
+                    continue;
+                }
+                if (g.kind != 0 && !white) {
                     glEnable(GL_TEXTURE_2D);
-                    glBindTexture(GL_TEXTURE_2D, textured == 2 ? keyed : texture);
+                    glBindTexture(GL_TEXTURE_2D, g.kind == 2 ? keyed : texture);
                 } else {
                     glDisable(GL_TEXTURE_2D);
                 }
-                if (textured == 2 && !white) {
+                if (g.kind == 2 && !white) {
                     glEnable(GL_ALPHA_TEST);
                 } else {
                     glDisable(GL_ALPHA_TEST);
                 }
-                glBegin(GL_TRIANGLES);
-                float constant = -1; // the blend colour's alpha in force, -1 for the 50% function
-                for (const Tri &t : tris) {
-                    const int kind = !t.textured ? 0 : t.keyed ? 2 : 1;
-                    if (t.translucent != (pass == 1) || kind != textured) {
-                        continue;
-                    }
-                    // The alpha types blend at their quad's alpha, the 50% types by the source alpha.
-                    const float wanted = blended && t.constant_alpha ? t.alpha : -1;
-                    if (blended && wanted != constant) {
-                        glEnd();
-                        if (wanted >= 0) {
-                            glBlendColor(0, 0, 0, wanted);
-                            glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
-                        } else {
-                            glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-                        }
-                        constant = wanted;
-                        glBegin(GL_TRIANGLES);
-                    }
-                    if (white) {
-                        glColor4f(1, 1, 1, 1);
-                    } else if (t.textured) {
-                        glColor4f(1, 1, 1, t.translucent ? 0.5f : 1.0f);
+                if (blended) {
+                    if (g.constant >= 0) {
+                        glBlendColor(0, 0, 0, g.constant);
+                        glBlendFunc(GL_CONSTANT_ALPHA, GL_ONE_MINUS_CONSTANT_ALPHA);
                     } else {
-                        glColor3ub(uint8_t((t.colour >> 11) * 255 / 31), uint8_t(((t.colour >> 5) & 63) * 255 / 63),
-                                   uint8_t((t.colour & 31) * 255 / 31));
-                    }
-                    for (int k = 0; k < 3; k++) {
-                        // Our screen-space triangle turned back into camera space at its depth.
-                        const float x = (t.x[k] - float(OBJ_View.centre_x)) * t.z[k] / OBJ_View.focal_x;
-                        const float y = (t.y[k] - float(OBJ_View.centre_y)) * t.z[k] / OBJ_View.focal_y;
-                        glTexCoord2f(t.u[k] / 256.0f, t.v[k] / 256.0f);
-                        glNormal3f(t.normal[k][0], -t.normal[k][1], -t.normal[k][2]);
-                        glVertex3f(x, -y, -t.z[k]);
+                        glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
                     }
                 }
-                glEnd();
+                glVertexPointer(3, GL_FLOAT, 0, g.position.data());
+                glTexCoordPointer(2, GL_FLOAT, 0, g.texcoord.data());
+                glNormalPointer(GL_FLOAT, 0, g.normal.data());
+                glColorPointer(4, GL_FLOAT, 0, g.colour.data());
+                glDrawArrays(GL_TRIANGLES, 0, GLsizei(g.position.size() / 3));
             }
             if (blended) {
                 glDisable(GL_BLEND);
@@ -595,11 +635,12 @@ int MesaChild(const char *path)
         double ms[4] = {-1, 0, 0, 0}; // CPU median, min, max; wall median
         std::vector<uint8_t> mask(kPixels, 0);
         if (mesa.context != nullptr) {
-            mesa.Draw(tris, true);
+            mesa.Draw(mesa.Groups(tris, true), true);
             for (size_t i = 0; i < kPixels; i++) {
                 mask[i] = mesa.Covered(i);
             }
-            mesa.Draw(tris, false);
+            const auto groups = mesa.Groups(tris, false);
+            mesa.Draw(groups, false);
             // The median of the frames' own CPU times over half a second, at least five frames, as
             // ours are timed (the process's CPU time, which counts any thread the driver starts).
             std::vector<double> times, walls;
@@ -607,7 +648,7 @@ int MesaChild(const char *path)
             while (Ms(std::chrono::steady_clock::now() - start) < 500 || times.size() < 5) {
                 const auto frame = std::chrono::steady_clock::now();
                 const double cpu = Cpu_Ms();
-                mesa.Draw(tris, false);
+                mesa.Draw(groups, false);
                 times.push_back(Cpu_Ms() - cpu);
                 walls.push_back(Ms(std::chrono::steady_clock::now() - frame));
             }

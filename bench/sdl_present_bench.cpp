@@ -83,6 +83,10 @@ int main(int argc, char **argv)
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_RENDER_DRIVER", "software", 1);
     setenv("SDL_RENDER_VSYNC", "0", 1);
+    NoRandomInterleaving(argc, argv,
+                         "every case stops the one SDL display and opens it again in its own mode, and a window "
+                         "case that follows a full-screen one finds the window's mode refused; only the registered "
+                         "order (windows first) runs every case");
     benchmark::Initialize(&argc, argv);
     for (const Case &c : kCases) {
         for (const bool own : {true, false}) {

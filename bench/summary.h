@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <functional>
 #include <map>
@@ -13,7 +14,9 @@
 #include <benchmark/benchmark.h>
 
 // Prints the usual table and keeps, per run name, the figure that `pick` takes from each repetition
-// (aggregates are not figures): `figures` holds their median, `samples` all of them.
+// (aggregates are not figures): `figures` holds their median, `samples` all of them. When the runs are
+// over it prints, before the program's own summary, every run's CPU and wall time per iteration: the
+// CPU median with its min-max over the repetitions, and the wall median beside it.
 class SummaryReporter : public benchmark::ConsoleReporter {
 public:
     using Pick = std::function<bool(const Run &, double *)>;
@@ -21,6 +24,52 @@ public:
 
     std::map<std::string, double> figures;
     std::map<std::string, std::vector<double>> samples;
+    std::map<std::string, std::vector<double>> cpu_seconds;  // per iteration, one a repetition
+    std::map<std::string, std::vector<double>> wall_seconds;
+
+    void Finalize() override
+    {
+        ConsoleReporter::Finalize();
+        if (cpu_seconds.empty()) {
+            return;
+        }
+        size_t width = 8;
+        for (const auto &[name, times] : cpu_seconds) {
+            width = std::max(width, name.size());
+        }
+        std::printf("\nTime per iteration (CPU median, min-max over the repetitions; wall median)\n");
+        for (const auto &[name, times] : cpu_seconds) {
+            auto [lo, hi] = std::minmax_element(times.begin(), times.end());
+            std::printf("%-*s  CPU %s (%s-%s over %zu)  wall %s\n", int(width), name.c_str(), Duration(Median(times)).c_str(),
+                        Duration(*lo).c_str(), Duration(*hi).c_str(), times.size(),
+                        Duration(Median(wall_seconds[name])).c_str());
+        }
+        std::fflush(stdout);
+    }
+
+    static double Median(std::vector<double> values)
+    {
+        if (values.empty()) {
+            return 0;
+        }
+        std::sort(values.begin(), values.end());
+        const size_t n = values.size();
+        return n % 2 == 1 ? values[n / 2] : (values[n / 2 - 1] + values[n / 2]) / 2;
+    }
+
+    // Seconds in the unit that keeps three or four figures: ns, us or ms.
+    static std::string Duration(double seconds)
+    {
+        char text[32];
+        if (seconds < 1e-6) {
+            std::snprintf(text, sizeof text, "%.1f ns", seconds * 1e9);
+        } else if (seconds < 1e-3) {
+            std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
+        } else {
+            std::snprintf(text, sizeof text, "%.3f ms", seconds * 1e3);
+        }
+        return text;
+    }
 
     void ReportRuns(const std::vector<Run> &runs) override
     {
@@ -31,6 +80,10 @@ public:
             benchmark::BenchmarkName key = r.run_name;
             key.repetitions.clear();
             const std::string name = key.str();
+            if (r.run_type == Run::RT_Iteration && r.iterations > 0 && !r.error_occurred) {
+                cpu_seconds[name].push_back(r.cpu_accumulated_time / double(r.iterations));
+                wall_seconds[name].push_back(r.real_accumulated_time / double(r.iterations));
+            }
             // Where only the aggregates are reported, the median's own figure stands.
             if (r.run_type == Run::RT_Aggregate && r.aggregate_name == "median" && samples.count(name) == 0 &&
                 pick_(r, &value)) {
@@ -142,5 +195,23 @@ inline void BM_MemsetFrame(benchmark::State &state)
         std::memset(frame.data(), int(state.iterations() & 0xFF), frame.size());
         benchmark::DoNotOptimize(frame.data());
         benchmark::ClobberMemory();
+    }
+}
+
+// For the programs whose cases share one state that each leaves for the next (a game, a display): takes
+// the random interleaving flag out of the command line and the environment before benchmark::Initialize
+// reads them, and says why when it was asked for.
+inline void NoRandomInterleaving(int argc, char **argv, const char *why)
+{
+    bool asked = std::getenv("BENCHMARK_ENABLE_RANDOM_INTERLEAVING") != nullptr;
+    unsetenv("BENCHMARK_ENABLE_RANDOM_INTERLEAVING");
+    for (int i = 1; i < argc; i++) {
+        if (std::strncmp(argv[i], "--benchmark_enable_random_interleaving", 38) == 0) {
+            asked = true;
+            argv[i] = const_cast<char *>("--benchmark_enable_random_interleaving=false");
+        }
+    }
+    if (asked) {
+        std::printf("Random interleaving is off here: %s\n", why);
     }
 }

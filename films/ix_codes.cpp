@@ -1,5 +1,7 @@
 // IX pictures: the chunk header, the sub-stream readers, the quality tables and the coefficient codes.
 #include <algorithm>
+#include <bit>
+#include <cstdint>
 #include <cstring>
 
 #include "films/ix.h"
@@ -168,107 +170,287 @@ void HNM_IXRefillNibbles()
 
 // ---- The coefficient codes -----------------------------------------------------------------------
 
-static int32_t *s_block;        // the block being read
-static const int32_t *s_quant;  // its dequantisation entries, zig-zag order
-static uint16_t s_mask;
-static int32_t s_pos;           // zig-zag position of the next value
-
 static const int32_t kPairValues[4] = {1, 2, -2, -1};
 static const int32_t kSingleValues[16] = {1, 2, 3, 4, 5, 6, 7, 8, -8, -7, -6, -5, -4, -3, -2, -1};
 
-// A tile takes at most about 576 codes and starts at most at the mark, so reads stay in the buffer's
-// extra room; the bound only keeps a damaged table of handlers from reading past it.
-static inline int32_t next_code() { return s_read < IX_NIBBLE_BUFFER ? s_nibbles[s_read++] : 0; }
+// The codes of a block, each a nibble with its arguments in the nibbles after it:
+//   0 end of the block          1 skip 5                    2..7 skip code / 2, then +1 (even) or -1
+//   8 a b [c] [d]  skip (a >> 2 & 3) + 1, the pair b, a second pair c when a & 3 >= 2, and when a & 1
+//                  the high half of one more pair nibble
+//   9 a b [..]     skip (a >> 2 & 3) + 1, the single b and a & 3 more singles
+//   10 p  a pair   11..13 one to three singles   14 skip 1   15 h l  a long value
+// Every store marks its position's row and column, whatever the value; past position 63 values are read
+// and dropped, and the block ends there.
+//
+// Nearly every code stores at most two values and reads at most three nibbles, so those are read from a
+// table on the code and its two arguments, without a branch on the code (a film's codes come in an order
+// no predictor follows): the values, the skip, the count and the nibbles used. The few longer codes go
+// through slow_code. Both read the same nibbles in the same order as the stream has them.
+namespace {
 
-// Every store marks its position's row and column, whatever the value; past position 63 values are
-// read and dropped.
-static inline void store(int32_t value)
+// What a code does, from the code and its first two argument nibbles: the values it stores (0 where
+// none), the positions it skips before them, how many it stores (3 sends it to slow_code) and the
+// nibbles it reads.
+struct CodeStep {
+    int8_t value[2];
+    uint8_t skip;
+    uint8_t count;
+    uint8_t consumed;
+    uint8_t end;
+};
+
+constexpr CodeStep MakeStep(int code, int a, int b)
 {
-    if (s_pos < 64) {
-        s_block[HNM_IXZigZag[s_pos]] = value * s_quant[s_pos];
-        s_mask |= HNM_IXMask[s_pos];
+    CodeStep c{};
+    c.consumed = 1;
+    switch (code) {
+    case 0: c.end = 1; break;
+    case 1: c.skip = 5; break;
+    case 2: case 3: case 4: case 5: case 6: case 7:
+        c.skip = uint8_t(code >> 1);
+        c.count = 1;
+        c.value[0] = int8_t((code & 1) != 0 ? -1 : 1);
+        break;
+    case 8:
+        c.skip = uint8_t(((a >> 2) & 3) + 1);
+        c.count = (a & 3) != 0 ? 3 : 2;
+        c.consumed = 3;
+        c.value[0] = int8_t(kPairValues[b >> 2]);
+        c.value[1] = int8_t(kPairValues[b & 3]);
+        break;
+    case 9:
+        c.skip = uint8_t(((a >> 2) & 3) + 1);
+        c.count = (a & 3) != 0 ? 3 : 1;
+        c.consumed = 3;
+        c.value[0] = int8_t(kSingleValues[b]);
+        break;
+    case 10:
+        c.count = 2;
+        c.consumed = 2;
+        c.value[0] = int8_t(kPairValues[a >> 2]);
+        c.value[1] = int8_t(kPairValues[a & 3]);
+        break;
+    case 11:
+        c.count = 1;
+        c.consumed = 2;
+        c.value[0] = int8_t(kSingleValues[a]);
+        break;
+    case 12:
+        c.count = 2;
+        c.consumed = 3;
+        c.value[0] = int8_t(kSingleValues[a]);
+        c.value[1] = int8_t(kSingleValues[b]);
+        break;
+    case 13: c.count = 3; break;
+    case 14: c.skip = 1; break;
+    default:
+        c.count = 1;
+        c.consumed = 3;
+        c.value[0] = int8_t((a >= 8 ? a - 16 : a) * 16 + b);
+        break;
     }
-    s_pos++;
+    return c;
 }
 
-static inline void store_pair(int32_t code)
+struct CodeSteps {
+    CodeStep step[4096]; // index code | a << 4 | b << 8
+};
+
+constexpr CodeSteps MakeCodeSteps()
 {
-    store(kPairValues[code >> 2]);
-    store(kPairValues[code & 3]);
+    CodeSteps t{};
+    for (int i = 0; i < 4096; i++) {
+        t.step[i] = MakeStep(i & 15, (i >> 4) & 15, i >> 8);
+    }
+    return t;
 }
 
-static inline int32_t long_value()
+const CodeSteps kCodes = MakeCodeSteps();
+
+// The block being read: its values by position (past 63 too, where they are dropped), the positions
+// stored, and the next position.
+struct BlockReader {
+    int32_t values[80];
+    uint64_t stored;
+    int32_t pos;
+
+    void store(int32_t value)
+    {
+        if (pos < 64) {
+            values[pos] = value;
+            stored |= uint64_t(1) << pos;
+        }
+        pos++;
+    }
+};
+
+// Reads one code whose argument nibbles start at read, bound-checked nibble by nibble; returns where the
+// next code starts. Kept out of line so that the fast loop's state stays in registers.
+__attribute__((noinline)) int32_t slow_code(int32_t code, int32_t read, BlockReader &b)
 {
-    const int32_t h = next_code();
-    const int32_t l = next_code();
-    return (h >= 8 ? h - 16 : h) * 16 + l;
+    auto next = [&read]() -> int32_t { return read < IX_NIBBLE_BUFFER ? s_nibbles[read++] : 0; };
+    switch (code) {
+    case 0:
+        break;
+    case 1:
+        b.pos += 5;
+        break;
+    case 2: case 3: case 4: case 5: case 6: case 7:
+        b.pos += code >> 1;
+        b.store((code & 1) != 0 ? -1 : 1);
+        break;
+    case 8: {
+        const int32_t a = next();
+        const int32_t p = next();
+        b.pos += ((a >> 2) & 3) + 1;
+        b.store(kPairValues[p >> 2]);
+        b.store(kPairValues[p & 3]);
+        if ((a & 3) >= 2) {
+            const int32_t q = next();
+            b.store(kPairValues[q >> 2]);
+            b.store(kPairValues[q & 3]);
+        }
+        if ((a & 1) != 0) {
+            b.store(kPairValues[next() >> 2]);
+        }
+        break;
+    }
+    case 9: {
+        const int32_t a = next();
+        const int32_t first = next();
+        b.pos += ((a >> 2) & 3) + 1;
+        b.store(kSingleValues[first]);
+        for (int32_t i = 0; i < (a & 3); i++) {
+            b.store(kSingleValues[next()]);
+        }
+        break;
+    }
+    case 10: {
+        const int32_t p = next();
+        b.store(kPairValues[p >> 2]);
+        b.store(kPairValues[p & 3]);
+        break;
+    }
+    case 11: case 12: case 13:
+        for (int32_t i = 10; i < code; i++) {
+            b.store(kSingleValues[next()]);
+        }
+        break;
+    case 14:
+        b.pos += 1;
+        break;
+    default: {
+        const int32_t h = next();
+        const int32_t l = next();
+        b.store((h >= 8 ? h - 16 : h) * 16 + l);
+        break;
+    }
+    }
+    return read;
 }
 
-static void code_end() {}
-static void code_skip5() { s_pos += 5; }
-template <int Skip, int Value> static void code_skip_value()
-{
-    s_pos += Skip;
-    store(Value);
-}
-static void code_pairs()
-{
-    const int32_t a = next_code();
-    const int32_t b = next_code();
-    s_pos += ((a >> 2) & 3) + 1;
-    store_pair(b);
-    if ((a & 3) >= 2) {
-        store_pair(next_code());
-    }
-    if ((a & 3) & 1) {
-        store(kPairValues[next_code() >> 2]);
-    }
-}
-static void code_singles()
-{
-    const int32_t a = next_code();
-    const int32_t b = next_code();
-    s_pos += ((a >> 2) & 3) + 1;
-    store(kSingleValues[b]);
-    for (int32_t i = 0; i < (a & 3); i++) {
-        store(kSingleValues[next_code()]);
-    }
-}
-static void code_pair() { store_pair(next_code()); }
-template <int Count> static void code_single()
-{
-    for (int i = 0; i < Count; i++) {
-        store(kSingleValues[next_code()]);
-    }
-}
-static void code_skip1() { s_pos += 1; }
-static void code_long() { store(long_value()); }
+// The furthest a tile reads: three blocks of at most 64 positions, each taking at most three nibbles (a
+// long value), and the last code's arguments. A tile that starts this far from the buffer's end reads
+// each code's nibbles eight at a time.
+// The nibbles each code read by the table takes, its own included, four bits a code (13 never is).
+constexpr uint64_t kFastConsumed = 0x3103223311111111;
 
-static void (*const kCodeHandlers[16])() = {
-    code_end,          code_skip5,           code_skip_value<1, 1>, code_skip_value<1, -1>,
-    code_skip_value<2, 1>, code_skip_value<2, -1>, code_skip_value<3, 1>, code_skip_value<3, -1>,
-    code_pairs,        code_singles,         code_pair,             code_single<1>,
-    code_single<2>,    code_single<3>,       code_skip1,            code_long};
+constexpr int32_t kTileReach = 3 * (2 + 64 * 3 + 8) + 8;
+
+} // namespace
 
 // Reads the three blocks of one coded tile (luminance, then the two colour differences) with their masks.
+// The state stays in locals for the whole tile; each block starts with a long value at position 0. The
+// values are gathered by position, then dequantised into their zig-zag places with the marks of the
+// positions stored.
 void HNM_IXReadBlocks()
 {
+    int32_t read = s_read;
+    const bool roomy = read <= IX_NIBBLE_BUFFER - kTileReach;
+    BlockReader b;
+    std::memset(b.values, 0, sizeof b.values);
+    // The read position, the next position and the marks live in registers. The few long codes, and
+    // every code of a tile that starts near the buffer's end, go through slow_code; the position and
+    // the marks cross over through the reader.
+    auto slow = [&b](int32_t code, int32_t from, int32_t *pos, uint64_t *stored) {
+        b.pos = *pos;
+        b.stored = *stored;
+        const int32_t to = slow_code(code, from, b);
+        *pos = b.pos;
+        *stored = b.stored;
+        return to;
+    };
+    // A code read by the table: both values are written whatever the code (one not stored is 0 at a
+    // position no store has reached yet, or past 63) and only the stored ones marked.
+    auto take = [&b](const CodeStep &step, int32_t *pos, uint64_t *stored) {
+        const int32_t at = *pos + step.skip;
+        b.values[at] = step.value[0];
+        b.values[at + 1] = step.value[1];
+        const uint64_t marks = (uint64_t(1) << step.count) - 1;
+        *stored |= at < 64 ? marks << at : 0;
+        *pos = at + step.count;
+    };
     for (int c = 0; c < 3; c++) {
-        s_block = HNM_IXBlocks[c];
-        s_quant = HNM_IXQuant[c];
-        s_mask = 0;
-        s_pos = 0;
-        store(long_value());
-        int32_t code = next_code();
+        int32_t pos = 0;
+        uint64_t stored = 0;
+        read = slow(15, read, &pos, &stored);
         for (;;) {
-            kCodeHandlers[code]();
-            if (code == 0 || s_pos >= 64) {
+            const int32_t code = read < IX_NIBBLE_BUFFER ? s_nibbles[read] : 0;
+            if (!roomy) {
+                read = slow(code, read + (read < IX_NIBBLE_BUFFER ? 1 : 0), &pos, &stored);
+                if (code == 0 || pos >= 64) {
+                    break;
+                }
+                continue;
+            }
+            // Two codes a round from one load of eight nibbles: where the second starts follows from the
+            // first's code nibble alone, so the round waits on one load and two lookups in a constant.
+            uint64_t nibbles;
+            std::memcpy(&nibbles, s_nibbles + read, 8);
+            const uint32_t n = uint32_t(nibbles);
+            const CodeStep first = kCodes.step[(n & 0xF) | ((n >> 4) & 0xF0) | ((n >> 8) & 0xF00)];
+            if (first.count > 2) {
+                read = slow(code, read + 1, &pos, &stored);
+                if (pos >= 64) {
+                    break;
+                }
+                continue;
+            }
+            const int32_t length = int32_t((kFastConsumed >> (4 * (n & 15))) & 15);
+            take(first, &pos, &stored);
+            if ((first.end | (pos >= 64)) != 0) {
+                read += length;
                 break;
             }
-            code = next_code();
+            const uint32_t m = uint32_t(nibbles >> (8 * length));
+            const CodeStep second = kCodes.step[(m & 0xF) | ((m >> 4) & 0xF0) | ((m >> 8) & 0xF00)];
+            if (second.count > 2) {
+                read = slow(int32_t(m & 15), read + length + 1, &pos, &stored);
+                if (pos >= 64) {
+                    break;
+                }
+                continue;
+            }
+            read += length + int32_t((kFastConsumed >> (4 * (m & 15))) & 15);
+            take(second, &pos, &stored);
+            if ((second.end | (pos >= 64)) != 0) {
+                break;
+            }
         }
-        HNM_IXBlockMask[c] = s_mask;
+        int32_t *block = HNM_IXBlocks[c];
+        const int32_t *quant = HNM_IXQuant[c];
+        uint32_t mask = 0;
+        for (uint64_t left = stored; left != 0; left &= left - 1) {
+            const int k = std::countr_zero(left);
+            block[HNM_IXZigZag[k]] = b.values[k] * quant[k];
+            mask |= HNM_IXMask[k];
+            b.values[k] = 0;
+        }
+        // The stored places are cleared as they are taken; past 63 lie only dropped values: clear them.
+        std::memset(b.values + 64, 0, sizeof b.values - 64 * sizeof(int32_t));
+        HNM_IXBlockMask[c] = uint16_t(mask);
     }
+    s_read = read;
 }
 
 int32_t HNM_IXCodesRead() { return s_read; }

@@ -10,6 +10,10 @@
 #include <bit>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "films/ix.h"
 
 static int32_t s_table_a[768];  // A(v) for v = -256..511, the red part of the colour difference
@@ -17,6 +21,11 @@ static int32_t s_table_b[768];  // B(v)
 static uint32_t s_red[192];     // packing tables, index i + 64 for i = -64..127
 static uint32_t s_green[192];
 static uint32_t s_blue[192];
+// The same packing as shifts and ranges, for the vector form: red's place, and green's shift and top
+// (5-6-5 keeps green's sixth bit: index shifted by 2 and up to 62; 5-5-5 drops it: by 3 and up to 30).
+static int32_t s_red_place = 11;
+static int32_t s_green_shift = 2;
+static int32_t s_green_top = 62;
 
 void HNM_IXInitTables()
 {
@@ -38,6 +47,9 @@ void HNM_IXBuild565Table()
         s_green[i + 64] = on ? uint32_t(std::min(i, 62)) << 5 : 0;
         s_blue[i + 64] = on ? uint32_t(std::min(i >> 1, 31)) : 0;
     }
+    s_red_place = 11;
+    s_green_shift = 2;
+    s_green_top = 62;
 }
 
 void HNM_IXBuild555Table()
@@ -48,6 +60,9 @@ void HNM_IXBuild555Table()
         s_green[i + 64] = on ? uint32_t(std::min(i >> 1, 30)) << 5 : 0;
         s_blue[i + 64] = on ? uint32_t(std::min(i >> 1, 31)) : 0;
     }
+    s_red_place = 10;
+    s_green_shift = 3;
+    s_green_top = 30;
 }
 
 void HNM_InitIX565()
@@ -94,8 +109,81 @@ void HNM_IXTransform1D(int32_t *x, int32_t stride)
     x[3 * stride] = e3 - o4;
 }
 
-// Transforms one block in place. The first pass runs only up to the last column (or row) holding a
-// coefficient, and is followed by a copy when that was the first one alone.
+#if defined(__SSE2__)
+// The vector form of the transform: a block is eight rows of two vectors (columns 0-3 and 4-7), so one
+// pass over the eight rows transforms four columns at once, lane by lane with the same integer steps
+// as HNM_IXTransform1D (the multiplications by 3, 17, 30 and 40 as shifts and adds, exact in 32 bits).
+struct IxRows {
+    __m128i left[8];
+    __m128i right[8];
+};
+
+static inline __m128i times3(__m128i v) { return _mm_add_epi32(v, _mm_slli_epi32(v, 1)); }
+
+static inline void transform_lanes(__m128i *x)
+{
+    const __m128i t10 = _mm_add_epi32(x[0], x[4]);
+    const __m128i t11 = _mm_sub_epi32(x[0], x[4]);
+    const __m128i t13 = _mm_add_epi32(x[2], x[6]);
+    const __m128i t12 = _mm_sub_epi32(_mm_srai_epi32(times3(_mm_sub_epi32(x[2], x[6])), 1), t13);
+    const __m128i e0 = _mm_add_epi32(t10, t13), e3 = _mm_sub_epi32(t10, t13);
+    const __m128i e1 = _mm_add_epi32(t11, t12), e2 = _mm_sub_epi32(t11, t12);
+    const __m128i z13 = _mm_add_epi32(x[5], x[3]), z10 = _mm_sub_epi32(x[5], x[3]);
+    const __m128i z11 = _mm_add_epi32(x[1], x[7]), z12 = _mm_sub_epi32(x[1], x[7]);
+    const __m128i s = _mm_add_epi32(z12, z10);
+    const __m128i o7 = _mm_add_epi32(z11, z13);
+    const __m128i o11 = _mm_srai_epi32(times3(_mm_sub_epi32(z11, z13)), 1);
+    const __m128i s30 = _mm_sub_epi32(_mm_slli_epi32(s, 5), _mm_slli_epi32(s, 1));
+    const __m128i z12x17 = _mm_add_epi32(_mm_slli_epi32(z12, 4), z12);
+    const __m128i z10x40 = _mm_add_epi32(_mm_slli_epi32(z10, 5), _mm_slli_epi32(z10, 3));
+    const __m128i o10 = _mm_srai_epi32(_mm_sub_epi32(z12x17, s30), 4);
+    const __m128i o12 = _mm_srai_epi32(_mm_sub_epi32(s30, z10x40), 4);
+    const __m128i o6 = _mm_sub_epi32(o12, o7);
+    const __m128i o5 = _mm_sub_epi32(o11, o6);
+    const __m128i o4 = _mm_add_epi32(o10, o5);
+    x[0] = _mm_add_epi32(e0, o7);
+    x[7] = _mm_sub_epi32(e0, o7);
+    x[1] = _mm_add_epi32(e1, o6);
+    x[6] = _mm_sub_epi32(e1, o6);
+    x[2] = _mm_add_epi32(e2, o5);
+    x[5] = _mm_sub_epi32(e2, o5);
+    x[4] = _mm_add_epi32(e3, o4);
+    x[3] = _mm_sub_epi32(e3, o4);
+}
+
+static inline void transpose4(__m128i &a, __m128i &b, __m128i &c, __m128i &d)
+{
+    const __m128i ab_low = _mm_unpacklo_epi32(a, b), cd_low = _mm_unpacklo_epi32(c, d);
+    const __m128i ab_high = _mm_unpackhi_epi32(a, b), cd_high = _mm_unpackhi_epi32(c, d);
+    a = _mm_unpacklo_epi64(ab_low, cd_low);
+    b = _mm_unpackhi_epi64(ab_low, cd_low);
+    c = _mm_unpacklo_epi64(ab_high, cd_high);
+    d = _mm_unpackhi_epi64(ab_high, cd_high);
+}
+
+// Rows become columns: the quarters transpose in place, and the two off the diagonal swap.
+static inline void transpose(IxRows &m)
+{
+    transpose4(m.left[0], m.left[1], m.left[2], m.left[3]);
+    transpose4(m.right[0], m.right[1], m.right[2], m.right[3]);
+    transpose4(m.left[4], m.left[5], m.left[6], m.left[7]);
+    transpose4(m.right[4], m.right[5], m.right[6], m.right[7]);
+    for (int i = 0; i < 4; i++) {
+        std::swap(m.right[i], m.left[i + 4]);
+    }
+}
+
+static inline void transform_columns(IxRows &m)
+{
+    transform_lanes(m.left);
+    transform_lanes(m.right);
+}
+#endif
+
+// Transforms one block in place. The pass order, columns or rows first, follows the mask and is part of
+// the result. The scalar form runs the first pass only up to the last column (or row) holding a
+// coefficient and copies where that was the first one alone; the vector form runs every pass whole,
+// which gives the same values (a pass over zeros gives zeros, over a lone first value that value).
 void HNM_IXInverseDCT(int32_t *block, uint16_t mask)
 {
     if (mask == 0x0101) {
@@ -107,6 +195,28 @@ void HNM_IXInverseDCT(int32_t *block, uint16_t mask)
     }
     const uint8_t rows = uint8_t(mask >> 8);
     const uint8_t columns = uint8_t(mask);
+#if defined(__SSE2__)
+    IxRows m;
+    for (int r = 0; r < 8; r++) {
+        m.left[r] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + r * 8));
+        m.right[r] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + r * 8 + 4));
+    }
+    if (int8_t(rows) >= int8_t(columns)) {
+        transform_columns(m);
+        transpose(m);
+        transform_columns(m);
+        transpose(m);
+    } else {
+        transpose(m);
+        transform_columns(m);
+        transpose(m);
+        transform_columns(m);
+    }
+    for (int r = 0; r < 8; r++) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + r * 8), m.left[r]);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + r * 8 + 4), m.right[r]);
+    }
+#else
     if (int8_t(rows) >= int8_t(columns)) {
         const int last = 7 - std::countl_zero(columns);
         for (int c = 0; c <= last; c++) {
@@ -139,15 +249,71 @@ void HNM_IXInverseDCT(int32_t *block, uint16_t mask)
             }
         }
     }
+#endif
 }
 
+#if defined(__SSE2__)
+// Signed 16-bit divisions truncating toward zero, by multiplying with the reciprocal's high half and
+// adding one to negative quotients: exact over the whole 16-bit range.
+static inline __m128i divide_by_10(__m128i n)
+{
+    return _mm_sub_epi16(_mm_srai_epi16(_mm_mulhi_epi16(n, _mm_set1_epi16(26215)), 2), _mm_srai_epi16(n, 15));
+}
+
+static inline __m128i divide_by_3(__m128i n)
+{
+    return _mm_sub_epi16(_mm_mulhi_epi16(n, _mm_set1_epi16(21846)), _mm_srai_epi16(n, 15));
+}
+
+static inline __m128i clamp16(__m128i v, int16_t low, int16_t high)
+{
+    return _mm_min_epi16(_mm_max_epi16(v, _mm_set1_epi16(low)), _mm_set1_epi16(high));
+}
+
+static inline __m128i widen_low(__m128i v) { return _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 16); }
+static inline __m128i widen_high(__m128i v) { return _mm_srai_epi32(_mm_unpackhi_epi16(v, v), 16); }
+
+static inline __m128i load4(const int32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
+#endif
+
 // Converts the transformed tile to pixels: luminance centred on 128, block 1 the blue difference and
-// block 2 the red one, clamped into the tables' ranges.
+// block 2 the red one, clamped into the tables' ranges. The vector form does a row at a time: the
+// clamped colour differences and their two table values (A and B) in 16 bits, the sums with the
+// unclamped luminance in 32, narrowed with saturation before the final clamps (a value past 16 bits
+// is past the clamp either way).
 void HNM_IXStoreTile(uint16_t *out, int32_t pitch)
 {
     const int32_t *ys = HNM_IXBlocks[0];
     const int32_t *us = HNM_IXBlocks[1];
     const int32_t *vs = HNM_IXBlocks[2];
+#if defined(__SSE2__)
+    const __m128i centre = _mm_set1_epi32(128);
+    const __m128i green_shift = _mm_cvtsi32_si128(s_green_shift);
+    const __m128i red_place = _mm_cvtsi32_si128(s_red_place);
+    for (int r = 0; r < 8; r++) {
+        const int i = r * 8;
+        const __m128i y0 = _mm_add_epi32(_mm_srai_epi32(load4(ys + i), 4), centre);
+        const __m128i y1 = _mm_add_epi32(_mm_srai_epi32(load4(ys + i + 4), 4), centre);
+        const __m128i u0 = load4(us + i), u1 = load4(us + i + 4);
+        const __m128i v = clamp16(_mm_packs_epi32(_mm_srai_epi32(load4(vs + i), 4), _mm_srai_epi32(load4(vs + i + 4), 4)),
+                                  -256, 511);
+        const __m128i u = clamp16(_mm_packs_epi32(_mm_srai_epi32(u0, 4), _mm_srai_epi32(u1, 4)), -256, 511);
+        const __m128i a = divide_by_10(_mm_add_epi16(_mm_slli_epi16(v, 4), _mm_set1_epi16(8)));
+        const __m128i b = divide_by_3(u);
+        const __m128i red = clamp16(_mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(y0, widen_low(a)), 3),
+                                                    _mm_srai_epi32(_mm_add_epi32(y1, widen_high(a)), 3)),
+                                    0, 31);
+        const __m128i taken = _mm_add_epi16(_mm_srai_epi16(a, 1), b);
+        const __m128i green = clamp16(_mm_packs_epi32(_mm_sra_epi32(_mm_sub_epi32(y0, widen_low(taken)), green_shift),
+                                                      _mm_sra_epi32(_mm_sub_epi32(y1, widen_high(taken)), green_shift)),
+                                      0, int16_t(s_green_top));
+        const __m128i blue = clamp16(_mm_packs_epi32(_mm_srai_epi32(_mm_add_epi32(y0, _mm_srai_epi32(u0, 3)), 3),
+                                                     _mm_srai_epi32(_mm_add_epi32(y1, _mm_srai_epi32(u1, 3)), 3)),
+                                     0, 31);
+        const __m128i pixels = _mm_or_si128(_mm_or_si128(_mm_sll_epi16(red, red_place), _mm_slli_epi16(green, 5)), blue);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + r * pitch), pixels);
+    }
+#else
     for (int r = 0; r < 8; r++) {
         uint16_t *row = out + r * pitch;
         for (int c = 0; c < 8; c++) {
@@ -162,6 +328,7 @@ void HNM_IXStoreTile(uint16_t *out, int32_t pitch)
             row[c] = uint16_t(s_red[red + 64] | s_green[green + 64] | s_blue[blue + 64]);
         }
     }
+#endif
 }
 
 // Decodes one coded tile into out, rows pitch pixels apart (640 in a film frame).

@@ -169,6 +169,25 @@ TEST(LzUnpack, EveryCodeFamily)
     }
 }
 
+// The bounded form takes a run of literals and the match after it in one round, and a match whose bits
+// cross into the next control word bit by bit. After 300 literals and 0..31 more, each family's first
+// bit falls on every bit of a word, with room enough behind it for the fast moves.
+TEST(LzUnpackChecked, MatchesOnEveryBitOfTheControlWord)
+{
+    const Op families[] = {{'s', 2, 1},  {'s', 5, 256}, {'s', 4, 3},   {'L', 3, 17},
+                           {'L', 9, 300}, {'X', 12, 20}, {'X', 257, 16}, {'X', 40, 5}};
+    for (uint32_t lead = 0; lead < 32; lead++) {
+        for (const Op &family : families) {
+            const std::string what = std::string(1, family.kind) + " length " + std::to_string(family.length) +
+                                     " distance " + std::to_string(family.distance) + " after " +
+                                     std::to_string(300 + lead) + " literals";
+            Bytes expected;
+            const Bytes stream = BuildRow({what, {{'p', 300 + lead, 0}, family, family, {'p', 64, 0}, family}, {}}, &expected);
+            ExpectUnpacksTo(stream, expected, what);
+        }
+    }
+}
+
 // Packer options by name, with the families each must and must not produce.
 struct OptionRow {
     const char *name;

@@ -217,6 +217,30 @@ TEST_F(IxCodes, EachHandlerStoresItsValues)
     }
 }
 
+// Any nibbles are codes: random streams, some of only the codes read a few at a time (skips, long values,
+// pairs and singles) and some of every code, read as the plain reader reads them.
+TEST_F(IxCodes, RandomCodesReadAsThePlainReader)
+{
+    uint32_t seed = 77;
+    for (int n = 0; n < 3000; n++) {
+        std::vector<uint8_t> codes(700);
+        for (uint8_t &c : codes) {
+            seed = seed * 1664525u + 1013904223u;
+            c = uint8_t(seed >> 28);
+            if (n % 2 == 0 && (c == 13 || c == 0)) {
+                c = 14; // no end and no triple: long blocks of the fast codes
+            }
+        }
+        std::vector<uint8_t> keep;
+        const int32_t quality = int32_t(n % 101);
+        const ReadResult r = read_tile(codes, quality, &keep);
+        const IxTileBlocks ref = IxReferenceReadBlocks(codes, quality);
+        ASSERT_EQ(r.read, ref.codes_read) << "stream " << n;
+        ASSERT_EQ(0, std::memcmp(r.blocks, ref.blocks, sizeof r.blocks)) << "stream " << n;
+        ASSERT_EQ(0, std::memcmp(r.masks, ref.masks, sizeof r.masks)) << "stream " << n;
+    }
+}
+
 TEST_F(IxCodes, CodesPastTheStreamReadAsZero)
 {
     // Sixteen codes, the last a single whose value lies past the payload: it reads 0 (value 1), then the

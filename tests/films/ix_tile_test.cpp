@@ -1,6 +1,7 @@
 // IX pictures: the inverse transform's pass order and shortcuts, and the colour conversion.
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <vector>
 
@@ -78,6 +79,75 @@ TEST_F(IxTile, PassOrderFollowsTheMasks)
     tall.set(0, 0, 5).set(6, 0, 3000).set(2, 3, -77).set(1, 4, 1);
     EXPECT_EQ(decoded(dense), transformed(dense, IxPassOrder::Rule));
     EXPECT_EQ(decoded(tall), transformed(tall, IxPassOrder::Rule));
+}
+
+// Blocks with coefficients in random rows and columns, from one alone to every place, at every size up to
+// the largest, each transformed as the rule says: the order its mask gives, the shortcuts where they apply.
+TEST_F(IxTile, RandomBlocksFollowTheRule)
+{
+    uint32_t seed = 2024;
+    auto next = [&seed] {
+        seed = seed * 1664525u + 1013904223u;
+        return seed >> 8;
+    };
+    for (int n = 0; n < 4000; n++) {
+        Block b;
+        const uint32_t rows = next() & 0xFF, columns = next() & 0xFF;
+        const int32_t limit = n % 4 == 0 ? 128 * 981 : n % 4 == 1 ? 4000 : n % 4 == 2 ? 200 : 2;
+        for (int r = 0; r < 8; r++) {
+            for (int c = 0; c < 8; c++) {
+                if (((rows >> r) & (columns >> c) & 1) != 0 && next() % 3 != 0) {
+                    b.set(r, c, int32_t(next() % uint32_t(2 * limit + 1)) - limit);
+                }
+            }
+        }
+        if (b.mask == 0) {
+            b.set(0, 0, limit);
+        }
+        ASSERT_EQ(decoded(b), transformed(b, IxPassOrder::Rule)) << "block " << n << " mask " << b.mask;
+    }
+}
+
+// The colour conversion of every colour difference through and past its clamps, and of luminance from
+// black to past white, against the plain pixel rule, in both layouts.
+TEST_F(IxTile, ColourConversionOverEveryDifference)
+{
+    std::vector<std::array<int32_t, 3>> samples;
+    for (int32_t d = -5000; d <= 9000; d++) {
+        for (int32_t y : {-2100, -300, 0, 700, 2300}) {
+            samples.push_back({y, d, (d * 7) % 9000});
+            samples.push_back({y, (d * 13) % 9000, d});
+        }
+    }
+    for (int32_t y = -3000; y <= 3000; y++) {
+        samples.push_back({y, (y * 5) % 4000, (y * 3) % 6000});
+    }
+    for (int32_t big : {1 << 20, 1 << 26, 600000000}) {
+        samples.push_back({big, -big, big});
+        samples.push_back({-big, big, -big});
+        samples.push_back({0, big, -big});
+    }
+    while (samples.size() % 64 != 0) {
+        samples.push_back({0, 0, 0});
+    }
+    for (bool rgb555 : {false, true}) {
+        rgb555 ? HNM_InitIX555() : HNM_InitIX565();
+        const IxFormat format = rgb555 ? IxFormat::Rgb555 : IxFormat::Rgb565;
+        for (size_t at = 0; at < samples.size(); at += 64) {
+            for (int i = 0; i < 64; i++) {
+                HNM_IXBlocks[0][i] = samples[at + size_t(i)][0];
+                HNM_IXBlocks[1][i] = samples[at + size_t(i)][1];
+                HNM_IXBlocks[2][i] = samples[at + size_t(i)][2];
+            }
+            uint16_t tile[64];
+            HNM_IXStoreTile(tile, 8);
+            for (int i = 0; i < 64; i++) {
+                const auto &s = samples[at + size_t(i)];
+                ASSERT_EQ(tile[i], IxReferencePixel(s[0], s[1], s[2], format))
+                    << "y " << s[0] << " u " << s[1] << " v " << s[2] << (rgb555 ? " 5-5-5" : " 5-6-5");
+            }
+        }
+    }
 }
 
 TEST_F(IxTile, FlatTilesGiveTheirGrey)

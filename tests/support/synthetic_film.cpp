@@ -17,9 +17,10 @@ static int triangle(int v, int half)
     return std::abs(m - half) * 255 / half;
 }
 
-std::vector<uint16_t> SyntheticFilmFrame(int n)
+// Frame n at a height of H rows (the features stay where they are at 304), with or without the moving grain.
+static std::vector<uint16_t> draw(int n, int H, bool busy)
 {
-    constexpr int W = 640, H = 304;
+    constexpr int W = 640;
     std::vector<uint16_t> frame(size_t(W * H));
     const int cx = 120 + 6 * n, cy = 140 + ((n / 12) % 2 ? 12 - n % 12 : n % 12) * 3, radius = 48, soft = 10;
     const int inner = (radius - soft) * (radius - soft), outer = radius * radius;
@@ -44,11 +45,19 @@ std::vector<uint16_t> SyntheticFilmFrame(int n)
                 g = (g * (256 - alpha) + 200 * alpha) >> 8;
                 b = (b * (256 - alpha) + 60 * alpha) >> 8;
             }
+            if (busy && (((x + 3 * n) >> 2) + ((y + n) >> 2)) % 2 == 0) {
+                r = 255 - r;
+                b = 255 - b;
+            }
             frame[size_t(y * W + x)] = rgb565(r, g, b);
         }
     }
     return frame;
 }
+
+std::vector<uint16_t> SyntheticFilmFrame(int n) { return draw(n, 304, false); }
+
+std::vector<uint16_t> SyntheticBusyFrame(int n, int height) { return draw(n, height, true); }
 
 std::vector<std::vector<uint16_t>> SyntheticFilm(int count)
 {

@@ -11,6 +11,11 @@ namespace kalder_test {
 // changes. Integers only, the same on every machine.
 std::vector<uint16_t> SyntheticFilmFrame(int n);
 
+// Frame n of the synthetic film at any height, under a 4 x 4 grain of inverted red and blue that moves
+// 3 pixels right and 1 down a frame: every block of every picture changes, so that a codec skips
+// nothing. The benchmarks' film peers and ours are made from it, at 640 x 480 and 640 x 304.
+std::vector<uint16_t> SyntheticBusyFrame(int n, int height);
+
 // Frames 0 .. count - 1.
 std::vector<std::vector<uint16_t>> SyntheticFilm(int count);
 
