@@ -218,37 +218,76 @@ void Vertex_Products(Addr o, const int32_t *light)
     }
 }
 
-// One light's share of the three corner levels of a face. A level holds at 31, the brightest the
-// shading rows have, where a byte sum would wrap round to dark.
-void Light_Corners(uint8_t *fp, const OBJ_Light &l, bool gloss, const int32_t *eye)
+// One light's share at one corner, before the corner's level takes it.
+int32_t Corner_Share(const uint8_t *np, const uint8_t *vp, const OBJ_Light &l, bool gloss, const int32_t *eye)
 {
+    const int32_t n[3] = {Vec_Get(np, 0), Vec_Get(np, 1), Vec_Get(np, 2)};
+    const int32_t w = Vec_Get(np, 3);
+    const int32_t v[3] = {Vec_Get(vp, 0), Vec_Get(vp, 1), Vec_Get(vp, 2)};
+    int64_t d[3];
+    Diff(v, l.obj_position, d);
+    const float dist = Distance(d);
+    int32_t c;
+    if (l.type == LIGHT_POINT) {
+        const int64_t plane = (int64_t(n[0]) * v[0] + int64_t(n[1]) * v[1] + int64_t(n[2]) * v[2]) >> 15;
+        c = Point_Contribution(plane - w, l.intensity, dist);
+        if (gloss) {
+            c = trunc_i32(float(c) * Gloss(d, n, eye, v));
+        }
+    } else {
+        c = Directed_Contribution(w, l.intensity);
+    }
+    return Falloff(c, dist, l);
+}
+
+// A vertex of a mesh sits in about six faces, and its corners mostly carry the same vertex normal: a
+// light's share at a corner depends on nothing else, so it is worked out once per vertex and normal
+// for each light and node and kept here, marked with the pass that made it. Vertex records lie 40
+// bytes apart, so consecutive vertices take consecutive slots of the five-strided map; a vertex that
+// meets another in its slot only has its share worked out again.
+struct Kept_Share {
+    uint32_t pass;
+    Addr vertex, normal;
+    int32_t share;
+};
+constexpr uint32_t Kept_Slots = 16384;
+Kept_Share Kept_Shares[Kept_Slots];
+uint32_t Share_Pass;
+
+// Starts a pass of one light over one node: the shares kept before no longer count.
+uint32_t Begin_Share_Pass()
+{
+    if (++Share_Pass == 0) {
+        std::fill(Kept_Shares, Kept_Shares + Kept_Slots, Kept_Share{});
+        Share_Pass = 1;
+    }
+    return Share_Pass;
+}
+
+// One light's share of the three corner levels of a face. A level holds at 31, the brightest the
+// shading rows have, where a byte sum would wrap round to dark. The levels are written last: a byte
+// store may alias anything, and would have every value of the corners read again.
+void Light_Corners(uint8_t *fp, const OBJ_Light &l, bool gloss, const int32_t *eye, uint32_t pass)
+{
+    int32_t shares[3];
     for (int k = 0; k < 3; k++) {
         const Addr normal = Addr(P_Get32(fp + offsetof(OBJ_Face, n0) + 12 * k));
+        shares[k] = 0;
         if (normal == 0) {
             continue;
         }
-        const uint8_t *np = W_Ptr(normal);
-        const int32_t n[3] = {Vec_Get(np, 0), Vec_Get(np, 1), Vec_Get(np, 2)};
-        const int32_t w = Vec_Get(np, 3);
-        const uint8_t *vp = Corner_Vertex(fp, k);
-        const int32_t v[3] = {Vec_Get(vp, 0), Vec_Get(vp, 1), Vec_Get(vp, 2)};
-        int64_t d[3];
-        Diff(v, l.obj_position, d);
-        const float dist = Distance(d);
-        int32_t c;
-        if (l.type == LIGHT_POINT) {
-            const int64_t plane = (int64_t(n[0]) * v[0] + int64_t(n[1]) * v[1] + int64_t(n[2]) * v[2]) >> 15;
-            c = Point_Contribution(plane - w, l.intensity, dist);
-            if (gloss) {
-                c = trunc_i32(float(c) * Gloss(d, n, eye, v));
-            }
-        } else {
-            c = Directed_Contribution(w, l.intensity);
+        const Addr vertex = Addr(P_Get32(fp + offsetof(OBJ_Face, v0) + 12 * k));
+        Kept_Share &kept = Kept_Shares[(vertex >> 3) & (Kept_Slots - 1)];
+        if (kept.pass != pass || kept.vertex != vertex || kept.normal != normal) {
+            const uint8_t *vp = W_Ptr(vertex + offsetof(OBJ_Vertex, position));
+            kept = {pass, vertex, normal, Corner_Share(W_Ptr(normal), vp, l, gloss, eye)};
         }
-        c = Falloff(c, dist, l);
-        if (c < 0) {
+        shares[k] = kept.share;
+    }
+    for (int k = 0; k < 3; k++) {
+        if (shares[k] < 0) {
             uint8_t &level = fp[offsetof(OBJ_Face, corner_light) + size_t(k)];
-            level = uint8_t(std::min<int64_t>(int64_t(level) - c, 31));
+            level = uint8_t(std::min<int64_t>(int64_t(level) - shares[k], 31));
         }
     }
 }
@@ -330,7 +369,8 @@ void Build_Obj_Lights(Addr o)
             const Shading shading = Shading_Of(W_Get32(node + offsetof(OBJ_PrimNode, type)));
             if (shading == Shading::Corners || shading == Shading::Gloss) {
                 const bool gloss = shading == Shading::Gloss && l.type == LIGHT_POINT;
-                For_Faces(node, [&](uint8_t *fp) { Light_Corners(fp, l, gloss, eye); });
+                const uint32_t pass = Begin_Share_Pass();
+                For_Faces(node, [&](uint8_t *fp) { Light_Corners(fp, l, gloss, eye, pass); });
             }
         }
     }
