@@ -522,15 +522,31 @@ TEST(Lighting, SharedVerticesAreLitAsIfEachCornerHadItsOwn)
         }
         const Addr faces = SceneArea::At(h, file, "faces1");
         const Addr normals = W_GetAddr(SceneArea::Record(h + 1) + offsetof(OBJ_Record, vnormals));
+        // Every normal leans in y and z only, so that a corner normal read four bytes into the list
+        // (its y, z and light product, and the next entry's x of 0) holds the same in both meshes.
+        for (size_t v = 0; v < mesh.vertices.size(); v++) {
+            W_Set32(normals + 16 * Addr(v), 0);
+        }
         for (size_t f = 3; f < mesh.faces.size(); f += 7) {
             const int32_t v = own_vertices ? own_copy[size_t(borrowed(f))] : borrowed(f);
             W_SetAddr(faces + Addr(f) * sizeof(OBJ_Face) + offsetof(OBJ_Face, n1), normals + 16 * Addr(v));
+        }
+        // Corner 2 of every 101st face across the list's entries; corner 0 of every 103rd on the face's
+        // own normal, clear of the list.
+        for (size_t f = 5; f < mesh.faces.size(); f += 101) {
+            const Addr corner = faces + Addr(f) * sizeof(OBJ_Face) + offsetof(OBJ_Face, n2);
+            W_SetAddr(corner, W_GetAddr(corner) + 4);
+        }
+        for (size_t f = 7; f < mesh.faces.size(); f += 103) {
+            const Addr face = faces + Addr(f) * sizeof(OBJ_Face);
+            W_SetAddr(face + offsetof(OBJ_Face, n0), W_GetAddr(face + offsetof(OBJ_Face, normal)));
         }
         const LightSpec lights[] = {
             {1, {-600, -450, 1100}, 0, 1500, 20, {}},  {1, {600, 450, 1300}, 200, 1200, 31, {}},
             {1, {0, 0, 900}, 900, 2500, 11, {}},       {2, {0, 0, 0}, 0, 100, 9, {1, 2, 7}},
             {1, {-1300, 1000, 1600}, 100, 900, 31, {}},
         };
+        int32_t last_slot = -1;
         for (const LightSpec &l : lights) {
             int32_t m[9];
             Mat_Copy(m, kIdentity);
@@ -538,10 +554,18 @@ TEST(Lighting, SharedVerticesAreLitAsIfEachCornerHadItsOwn)
                 DirectedMatrix(l.direction, m);
             }
             const int32_t position[3] = {l.offset[0], l.offset[1], l.offset[2]};
-            Attach_Light(Add_Light(position, m, l.type, l.inner, l.outer, l.intensity), h + 1);
+            last_slot = Add_Light(position, m, l.type, l.inner, l.outer, l.intensity);
+            Attach_Light(last_slot, h + 1);
         }
         std::vector<uint16_t> frame(640 * 480);
         Render_Frame(frame.data());
+        // The list is left holding its products with the last light, as a pass per light leaves it.
+        const OBJ_Light &last = Light_Table[last_slot];
+        for (size_t v = 0; v < mesh.vertices.size(); v += 97) {
+            int32_t n[4];
+            std::memcpy(n, W_Ptr(normals + 16 * Addr(v)), sizeof n);
+            EXPECT_EQ(n[3], Fix_Dot_Trunc(last.obj_position, n)) << "vertex normal " << v;
+        }
         for (size_t f = 0; f < mesh.faces.size(); f++) {
             const uint8_t *p = W_Ptr(faces + Addr(f) * sizeof(OBJ_Face) + offsetof(OBJ_Face, corner_light));
             levels.insert(levels.end(), p, p + 3);
