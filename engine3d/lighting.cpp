@@ -218,38 +218,145 @@ void Vertex_Products(Addr o, const int32_t *light)
     }
 }
 
-// One light's share of the three corner levels of a face. A level holds at 31, the brightest the
-// shading rows have, where a byte sum would wrap round to dark.
-void Light_Corners(uint8_t *fp, const OBJ_Light &l, bool gloss, const int32_t *eye)
+// One light's share at one corner, before the corner's level takes it: n and w are the vertex normal
+// and its product with the light, vp the vertex's position.
+int32_t Corner_Share(const int32_t *n, int32_t w, const uint8_t *vp, const OBJ_Light &l, bool gloss, const int32_t *eye)
 {
+    const int32_t v[3] = {Vec_Get(vp, 0), Vec_Get(vp, 1), Vec_Get(vp, 2)};
+    int64_t d[3];
+    Diff(v, l.obj_position, d);
+    const float dist = Distance(d);
+    int32_t c;
+    if (l.type == LIGHT_POINT) {
+        const int64_t plane = (int64_t(n[0]) * v[0] + int64_t(n[1]) * v[1] + int64_t(n[2]) * v[2]) >> 15;
+        c = Point_Contribution(plane - w, l.intensity, dist);
+        if (gloss) {
+            c = trunc_i32(float(c) * Gloss(d, n, eye, v));
+        }
+    } else {
+        c = Directed_Contribution(w, l.intensity);
+    }
+    return Falloff(c, dist, l);
+}
+
+// What a corner's level gains from shares: a level only grows and holds at 31, the brightest the
+// shading rows have, where a byte sum would wrap round to dark. Growth that holds at 31 comes out the
+// same in any order and in any grouping, so the lights' shares at a corner may be summed first.
+uint8_t Gained_Level(uint8_t level, int32_t gain)
+{
+    return gain > 0 ? uint8_t(std::min<int64_t>(int64_t(level) + gain, 31)) : level;
+}
+
+// The object's lights as the corners see them: each light with its gloss on the node being lit, and
+// the vector its vertex-normal products are taken with.
+struct Corner_Lights {
+    const OBJ_Light *light[MAX_OBJ_LIGHTS];
+    const int32_t *product_with[MAX_OBJ_LIGHTS];
+    bool gloss[MAX_OBJ_LIGHTS];
+    int32_t count;
+    Addr normals;   // the vertex-normal list, whose products follow the light being summed
+    uint32_t bytes; // its length
+    const int32_t *eye;
+};
+
+// Whether a corner's normal is an entry of the vertex-normal list or lies clear of it: the product of
+// either with any light is known without the list's pass for that light.
+bool Normal_Known(Addr normal, const Corner_Lights &cl)
+{
+    const uint32_t at = normal - cl.normals;
+    if (at < cl.bytes) {
+        return at % sizeof(OBJ_Normal) == 0;
+    }
+    return uint64_t(normal) >= uint64_t(cl.normals) + cl.bytes || uint64_t(normal) + sizeof(OBJ_Normal) <= cl.normals;
+}
+
+// The sum of every light's share at a corner, each held at 32 (more than a level can gain).
+int32_t Corner_Gain(Addr normal, Addr vertex, const Corner_Lights &cl)
+{
+    const uint8_t *np = W_Ptr(normal);
+    const uint8_t *vp = W_Ptr(vertex + offsetof(OBJ_Vertex, position));
+    const int32_t n[3] = {Vec_Get(np, 0), Vec_Get(np, 1), Vec_Get(np, 2)};
+    const bool listed = normal - cl.normals < cl.bytes;
+    const int32_t stored = Vec_Get(np, 3);
+    int32_t gain = 0;
+    for (int32_t j = 0; j < cl.count; j++) {
+        const int32_t w = listed ? Fix_Dot_Trunc(cl.product_with[j], n) : stored;
+        const int32_t c = Corner_Share(n, w, vp, *cl.light[j], cl.gloss[j], cl.eye);
+        gain += c < 0 ? -std::max(c, -32) : 0;
+    }
+    return gain;
+}
+
+// A vertex of a mesh sits in about six faces, and its corners mostly carry the same vertex normal:
+// the lights' shares at a corner depend on nothing else, so their sum is worked out once per vertex
+// and normal for each node and kept here, marked with the pass that made it. Vertex records lie 40
+// bytes apart, so consecutive vertices take consecutive slots of the five-strided map; a vertex that
+// meets another in its slot only has its sum worked out again.
+struct Kept_Gain {
+    uint32_t pass;
+    Addr vertex, normal;
+    int32_t gain;
+};
+constexpr uint32_t Kept_Slots = 16384;
+Kept_Gain Kept_Gains[Kept_Slots];
+uint32_t Gain_Pass;
+
+// Starts a pass over one node: the sums kept before no longer count.
+uint32_t Begin_Gain_Pass()
+{
+    if (++Gain_Pass == 0) {
+        std::fill(Kept_Gains, Kept_Gains + Kept_Slots, Kept_Gain{});
+        Gain_Pass = 1;
+    }
+    return Gain_Pass;
+}
+
+// A face whose normal lies across the vertex-normal list: its products change with each light's
+// pass over the list, so the face is lit one light at a time, after that light's pass.
+void Light_Corners_By_Light(Addr o, uint8_t *fp, const Corner_Lights &cl)
+{
+    for (int32_t j = 0; j < cl.count; j++) {
+        Vertex_Products(o, cl.product_with[j]);
+        for (int k = 0; k < 3; k++) {
+            const Addr normal = Addr(P_Get32(fp + offsetof(OBJ_Face, n0) + 12 * k));
+            if (normal == 0) {
+                continue;
+            }
+            const uint8_t *np = W_Ptr(normal);
+            const int32_t n[3] = {Vec_Get(np, 0), Vec_Get(np, 1), Vec_Get(np, 2)};
+            const int32_t c = Corner_Share(n, Vec_Get(np, 3), Corner_Vertex(fp, k), *cl.light[j], cl.gloss[j], cl.eye);
+            uint8_t &level = fp[offsetof(OBJ_Face, corner_light) + size_t(k)];
+            level = Gained_Level(level, c < 0 ? -std::max(c, -32) : 0);
+        }
+    }
+}
+
+// Every light's share of the three corner levels of a face.
+void Light_Corners(Addr o, uint8_t *fp, const Corner_Lights &cl, uint32_t pass)
+{
+    int32_t gains[3];
     for (int k = 0; k < 3; k++) {
         const Addr normal = Addr(P_Get32(fp + offsetof(OBJ_Face, n0) + 12 * k));
+        gains[k] = 0;
         if (normal == 0) {
             continue;
         }
-        const uint8_t *np = W_Ptr(normal);
-        const int32_t n[3] = {Vec_Get(np, 0), Vec_Get(np, 1), Vec_Get(np, 2)};
-        const int32_t w = Vec_Get(np, 3);
-        const uint8_t *vp = Corner_Vertex(fp, k);
-        const int32_t v[3] = {Vec_Get(vp, 0), Vec_Get(vp, 1), Vec_Get(vp, 2)};
-        int64_t d[3];
-        Diff(v, l.obj_position, d);
-        const float dist = Distance(d);
-        int32_t c;
-        if (l.type == LIGHT_POINT) {
-            const int64_t plane = (int64_t(n[0]) * v[0] + int64_t(n[1]) * v[1] + int64_t(n[2]) * v[2]) >> 15;
-            c = Point_Contribution(plane - w, l.intensity, dist);
-            if (gloss) {
-                c = trunc_i32(float(c) * Gloss(d, n, eye, v));
-            }
-        } else {
-            c = Directed_Contribution(w, l.intensity);
+        if (!Normal_Known(normal, cl)) {
+            Light_Corners_By_Light(o, fp, cl);
+            return;
         }
-        c = Falloff(c, dist, l);
-        if (c < 0) {
-            uint8_t &level = fp[offsetof(OBJ_Face, corner_light) + size_t(k)];
-            level = uint8_t(std::min<int64_t>(int64_t(level) - c, 31));
+        const Addr vertex = Addr(P_Get32(fp + offsetof(OBJ_Face, v0) + 12 * k));
+        Kept_Gain &kept = Kept_Gains[(vertex >> 3) & (Kept_Slots - 1)];
+        if (kept.pass != pass || kept.vertex != vertex || kept.normal != normal) {
+            kept = {pass, vertex, normal, Corner_Gain(normal, vertex, cl)};
         }
+        gains[k] = kept.gain;
+    }
+    // The levels are written last: a byte store may alias anything, and would have every value of
+    // the corners read again.
+    for (int k = 0; k < 3; k++) {
+        uint8_t &level = fp[offsetof(OBJ_Face, corner_light) + size_t(k)];
+        level = Gained_Level(level, gains[k]);
     }
 }
 
@@ -320,18 +427,32 @@ void Build_Obj_Lights(Addr o)
     if (!corners) {
         return;
     }
+    if (count == 0) {
+        return;
+    }
     int32_t eye[3];
     Obj_Eye(o, eye);
+    const int32_t normal_count = W_Get32(o + offsetof(OBJ_Record, vnormal_count));
+    Corner_Lights cl{};
+    cl.count = count;
+    cl.normals = W_GetAddr(o + offsetof(OBJ_Record, vnormals));
+    cl.bytes = normal_count > 0 && cl.normals != 0 ? uint32_t(normal_count) * uint32_t(sizeof(OBJ_Normal)) : 0;
+    cl.eye = eye;
     for (int32_t j = 0; j < count; j++) {
-        const OBJ_Light &l = *lights[j];
-        Vertex_Products(o, l.type == LIGHT_POINT ? l.obj_position : l.obj_direction);
-        for (Addr node = W_GetAddr(o + offsetof(OBJ_Record, prims_a)); node != 0;
-             node = W_GetAddr(node + offsetof(OBJ_PrimNode, next))) {
-            const Shading shading = Shading_Of(W_Get32(node + offsetof(OBJ_PrimNode, type)));
-            if (shading == Shading::Corners || shading == Shading::Gloss) {
-                const bool gloss = shading == Shading::Gloss && l.type == LIGHT_POINT;
-                For_Faces(node, [&](uint8_t *fp) { Light_Corners(fp, l, gloss, eye); });
+        cl.light[j] = lights[j];
+        cl.product_with[j] = lights[j]->type == LIGHT_POINT ? lights[j]->obj_position : lights[j]->obj_direction;
+    }
+    for (Addr node = W_GetAddr(o + offsetof(OBJ_Record, prims_a)); node != 0;
+         node = W_GetAddr(node + offsetof(OBJ_PrimNode, next))) {
+        const Shading shading = Shading_Of(W_Get32(node + offsetof(OBJ_PrimNode, type)));
+        if (shading == Shading::Corners || shading == Shading::Gloss) {
+            for (int32_t j = 0; j < count; j++) {
+                cl.gloss[j] = shading == Shading::Gloss && lights[j]->type == LIGHT_POINT;
             }
+            const uint32_t pass = Begin_Gain_Pass();
+            For_Faces(node, [&](uint8_t *fp) { Light_Corners(o, fp, cl, pass); });
         }
     }
+    // The list keeps the products with the last light, as a pass per light leaves it.
+    Vertex_Products(o, cl.product_with[count - 1]);
 }

@@ -306,8 +306,20 @@ __int128 Fix_Dot_Exact(const int32_t *a, const int32_t *b)
     return __int128(mul(a[0], b[0])) + mul(a[1], b[1]) + mul(a[2], b[2]);
 }
 
+// Components within 2^16, as a normal's are: its products with any 32-bit vector and a 32-bit base
+// sum well inside 64 bits, so the 128-bit form is only needed for two long vectors.
+static bool Short_Vector(const int32_t *v)
+{
+    return uint32_t(v[0]) + 65536u <= 131072u && uint32_t(v[1]) + 65536u <= 131072u &&
+           uint32_t(v[2]) + 65536u <= 131072u;
+}
+
 int32_t Fix_Dot_Trunc(const int32_t *a, const int32_t *b, int32_t base)
 {
+    if (Short_Vector(a) || Short_Vector(b)) {
+        const int64_t q = (int64_t(base) * 32768 + mul(a[0], b[0]) + mul(a[1], b[1]) + mul(a[2], b[2])) / 32768;
+        return q < INT32_MIN || q > INT32_MAX ? INT32_MIN : int32_t(q);
+    }
     __int128 q = (__int128(base) * 32768 + Fix_Dot_Exact(a, b)) / 32768;
     return q < INT32_MIN || q > INT32_MAX ? INT32_MIN : int32_t(q);
 }

@@ -276,13 +276,16 @@ void Setup_Faces(Addr node, Addr record, Family family)
             } else {
                 fv.shade = lit ? Shade_Level(light) : Shade_Level(shade_word & 0xFF);
             }
+            const bool smooth = family == FAMILY_GOURAUD || family == FAMILY_PERSP_GOURAUD;
             for (int i = 0; i < 3; i++) {
                 Addr item = Face_Get<Addr>(fp, offsetof(OBJ_Face, uv) + size_t(i) * 4);
                 if (item != 0 && W_Fits(item, 8)) {
                     c[i].u = get32(item);
                     c[i].v = get32(item + 4);
                 }
-                c[i].shade = int32_t(uint32_t(Shade_Level(fp[offsetof(OBJ_Face, corner_light) + size_t(i)])) << 16);
+                if (smooth) {
+                    c[i].shade = int32_t(uint32_t(Shade_Level(fp[offsetof(OBJ_Face, corner_light) + size_t(i)])) << 16);
+                }
             }
             float row_unused;
             if (family == FAMILY_FLAT_SHADE) {
@@ -298,7 +301,7 @@ void Setup_Faces(Addr node, Addr record, Family family)
                 gradient(float(int64_t(c[1].u) - c[0].u), float(int64_t(c[2].u) - c[1].u), fv.u_x, row_unused);
                 gradient(float(int64_t(c[1].v) - c[0].v), float(int64_t(c[2].v) - c[1].v), fv.v_x, row_unused);
             }
-            if (family == FAMILY_GOURAUD || family == FAMILY_PERSP_GOURAUD) {
+            if (smooth) {
                 gradient(float(int64_t(c[1].shade) - c[0].shade), float(int64_t(c[2].shade) - c[1].shade), fv.shade_x,
                          row_unused);
             }

@@ -1,56 +1,9 @@
-// Colour-keyed spans: texel 0 is transparent and leaves the pixel under it. Texels are staged sixteen
-// at a time with one transparency mask for each group of four, and each group is written by its mask
-// with no test per pixel.
-#include <cstring>
+// Colour-keyed spans: texel 0 is transparent and leaves the pixel under it.
 #include <vector>
 
 #include "engine3d/span_walk.h"
 
 namespace {
-
-// The staged texels and the masks of their four groups; the fifth mask, -1, ends the batch. A mask has
-// bit 3 set when the group's first texel is 0, bit 0 when its last one is.
-uint8_t Key_Staged[16];
-int32_t Key_Masks[5] = {0, 0, 0, 0, -1};
-
-// Forms the four masks of the staged texels.
-void Mask_Groups()
-{
-    for (int32_t g = 0; g < 4; g++) {
-        const uint8_t *t = Key_Staged + 4 * g;
-        Key_Masks[g] = int32_t(t[0] == 0) << 3 | int32_t(t[1] == 0) << 2 | int32_t(t[2] == 0) << 1 | int32_t(t[3] == 0);
-    }
-}
-
-// The pixels of one group that mask M leaves opaque: bit (3 - i) clear draws pixel i.
-template <int32_t M> void Group(uint16_t *out, const uint8_t *t, const Span_Texture &tex, uint32_t row)
-{
-    if constexpr ((M & 8) == 0) {
-        out[0] = Span_Shade(tex, row, t[0]);
-    }
-    if constexpr ((M & 4) == 0) {
-        out[1] = Span_Shade(tex, row, t[1]);
-    }
-    if constexpr ((M & 2) == 0) {
-        out[2] = Span_Shade(tex, row, t[2]);
-    }
-    if constexpr ((M & 1) == 0) {
-        out[3] = Span_Shade(tex, row, t[3]);
-    }
-}
-
-using Group_Routine = void (*)(uint16_t *, const uint8_t *, const Span_Texture &, uint32_t);
-constexpr Group_Routine Key_Groups[16] = {Group<0>,  Group<1>,  Group<2>,  Group<3>, Group<4>,  Group<5>,
-                                          Group<6>,  Group<7>,  Group<8>,  Group<9>, Group<10>, Group<11>,
-                                          Group<12>, Group<13>, Group<14>, Group<15>};
-
-// Writes the sixteen staged pixels from dst, group by group, until the closing mask.
-void Write_Batch(uint16_t *dst, const Span_Texture &tex, uint32_t row)
-{
-    for (int32_t g = 0; Key_Masks[g] != -1; g++) {
-        Key_Groups[Key_Masks[g]](dst + 4 * g, Key_Staged + 4 * g, tex, row);
-    }
-}
 
 void Put(uint16_t *pixel, const Span_Texture &tex, uint32_t row, uint8_t texel)
 {
@@ -68,18 +21,20 @@ void Span_Key_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t sur
     const uint32_t row = s[SURF_SHADE];
     Span_Affine_Walk a(s, x_start);
     int32_t i = 0;
-    // A first pixel at an odd pixel address goes alone, so that the groups start on pairs.
+    // A first pixel at an odd pixel address goes alone: the groups of sixteen start on pairs, which
+    // decides where the last pixels' coarser stepping begins.
     if (count > 0 && (reinterpret_cast<uintptr_t>(dst) & 2) != 0) {
         Put(dst, tex, row, tex.texels[a.Texel()]);
         a.Step();
         i = 1;
     }
+    // Whole groups of sixteen step u and v in full. Each pixel is tested on its own: that measured faster
+    // than staging the texels and writing each group of four by its mask, with holes or without, and
+    // faster than choosing every pixel without a branch.
     for (; count - i >= 16; i += 16) {
         for (int32_t k = 0; k < 16; k++, a.Step()) {
-            Key_Staged[k] = tex.texels[a.Texel()];
+            Put(dst + i + k, tex, row, tex.texels[a.Texel()]);
         }
-        Mask_Groups();
-        Write_Batch(dst + i, tex, row);
     }
     // The last 1 to 15 pixels step with 8-bit fractions: the low byte of u, v and their steps drops.
     uint32_t u = uint32_t(int32_t(a.u) >> 8), v = uint32_t(int32_t(a.v) >> 8);
@@ -106,15 +61,7 @@ void Span_Key_Persp(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surf
         texels = longer.data();
     }
     Span_Persp_Texels(s, count, x_start, texels);
-    // The full 16-pixel segments by groups; the last stretch, and a span of 16 or fewer, one by one.
-    const int32_t grouped = count > 16 ? 16 * ((count + 15) / 16 - 1) : 0;
-    int32_t i = 0;
-    for (; i < grouped; i += 16) {
-        std::memcpy(Key_Staged, texels + i, 16);
-        Mask_Groups();
-        Write_Batch(dst + i, tex, row);
-    }
-    for (; i < count; i++) {
+    for (int32_t i = 0; i < count; i++) {
         Put(dst + i, tex, row, texels[i]);
     }
 }

@@ -478,3 +478,118 @@ TEST(Lighting, LitFramesColourFlatFacesAndKeepSmoothTypes)
 }
 
 } // namespace
+
+// The corner levels of a mesh whose faces share their vertices against the same mesh with three
+// vertices of its own for each face: the same positions and normals must give the same levels however
+// many corners a vertex serves. The own-vertex mesh has more vertices than the lighting keeps shares
+// for, some corners carry a neighbour's normal at a shared vertex, and the lights differ in strength, reach and
+// kind, so a share kept from another light, vertex or normal shows as a wrong level.
+TEST(Lighting, SharedVerticesAreLitAsIfEachCornerHadItsOwn)
+{
+    const Mesh shared = WallMesh(-1300, 1300, -1000, 1000, -400, 60, 60);
+    Mesh own;
+    for (size_t f = 0; f < shared.faces.size(); f++) {
+        const int32_t first = int32_t(own.vertices.size());
+        for (int k = 0; k < 3; k++) {
+            own.vertices.push_back(shared.vertices[size_t(shared.faces[f][size_t(k)])]);
+        }
+        own.faces.push_back({first, first + 1, first + 2});
+        own.uvs.push_back(shared.uvs[f]);
+    }
+    // Corner 1 of every seventh face takes the normal of the vertex after its own: in the own-vertex
+    // mesh, that of the first corner made at that vertex.
+    std::vector<int32_t> own_copy(shared.vertices.size(), -1);
+    for (size_t f = 0; f < shared.faces.size(); f++) {
+        for (int k = 0; k < 3; k++) {
+            int32_t &copy = own_copy[size_t(shared.faces[f][size_t(k)])];
+            copy = copy < 0 ? int32_t(3 * f) + k : copy;
+        }
+    }
+    auto borrowed = [&](size_t f) { return (shared.faces[f][1] + 1) % int32_t(shared.vertices.size()); };
+    auto levels_of = [&](int32_t type, const Mesh &mesh, bool own_vertices) {
+        SceneArea area(32u << 20);
+        ObjectSpec root;
+        root.name = "R";
+        MemFiles_Add("fixt.3dm", FixtureMaterialFile());
+        const ImageBuilder image = HierarchyImage({root, MeshObject("M", 0, {0, 0, 1900}, mesh, type, "FIXT")},
+                                                  {{"FIXT", "FIXT", 0}});
+        const ImageFile file = image.Finish();
+        const OBJ_Handle h = area.Load("mesh.3dc", image);
+        EXPECT_GE(h, 0);
+        std::vector<uint8_t> levels;
+        if (h < 0) {
+            return levels;
+        }
+        const Addr faces = SceneArea::At(h, file, "faces1");
+        const Addr normals = W_GetAddr(SceneArea::Record(h + 1) + offsetof(OBJ_Record, vnormals));
+        // Every normal leans in y and z only, so that a corner normal read four bytes into the list
+        // (its y, z and light product, and the next entry's x of 0) holds the same in both meshes.
+        for (size_t v = 0; v < mesh.vertices.size(); v++) {
+            W_Set32(normals + 16 * Addr(v), 0);
+        }
+        for (size_t f = 3; f < mesh.faces.size(); f += 7) {
+            const int32_t v = own_vertices ? own_copy[size_t(borrowed(f))] : borrowed(f);
+            W_SetAddr(faces + Addr(f) * sizeof(OBJ_Face) + offsetof(OBJ_Face, n1), normals + 16 * Addr(v));
+        }
+        // Corner 2 of every 101st face across the list's entries; corner 0 of every 103rd on the face's
+        // own normal, clear of the list.
+        for (size_t f = 5; f < mesh.faces.size(); f += 101) {
+            const Addr corner = faces + Addr(f) * sizeof(OBJ_Face) + offsetof(OBJ_Face, n2);
+            W_SetAddr(corner, W_GetAddr(corner) + 4);
+        }
+        for (size_t f = 7; f < mesh.faces.size(); f += 103) {
+            const Addr face = faces + Addr(f) * sizeof(OBJ_Face);
+            W_SetAddr(face + offsetof(OBJ_Face, n0), W_GetAddr(face + offsetof(OBJ_Face, normal)));
+        }
+        const LightSpec lights[] = {
+            {1, {-600, -450, 1100}, 0, 1500, 20, {}},  {1, {600, 450, 1300}, 200, 1200, 31, {}},
+            {1, {0, 0, 900}, 900, 2500, 11, {}},       {2, {0, 0, 0}, 0, 100, 9, {1, 2, 7}},
+            {1, {-1300, 1000, 1600}, 100, 900, 31, {}},
+        };
+        int32_t last_slot = -1;
+        for (const LightSpec &l : lights) {
+            int32_t m[9];
+            Mat_Copy(m, kIdentity);
+            if (l.type == LIGHT_DIRECTED) {
+                DirectedMatrix(l.direction, m);
+            }
+            const int32_t position[3] = {l.offset[0], l.offset[1], l.offset[2]};
+            last_slot = Add_Light(position, m, l.type, l.inner, l.outer, l.intensity);
+            Attach_Light(last_slot, h + 1);
+        }
+        std::vector<uint16_t> frame(640 * 480);
+        Render_Frame(frame.data());
+        // The list is left holding its products with the last light, as a pass per light leaves it.
+        const OBJ_Light &last = Light_Table[last_slot];
+        for (size_t v = 0; v < mesh.vertices.size(); v += 97) {
+            int32_t n[4];
+            std::memcpy(n, W_Ptr(normals + 16 * Addr(v)), sizeof n);
+            EXPECT_EQ(n[3], Fix_Dot_Trunc(last.obj_position, n)) << "vertex normal " << v;
+        }
+        for (size_t f = 0; f < mesh.faces.size(); f++) {
+            const uint8_t *p = W_Ptr(faces + Addr(f) * sizeof(OBJ_Face) + offsetof(OBJ_Face, corner_light));
+            levels.insert(levels.end(), p, p + 3);
+        }
+        return levels;
+    };
+    for (int32_t type : {22, 30}) {
+        SCOPED_TRACE(type);
+        const std::vector<uint8_t> a = levels_of(type, shared, false);
+        const std::vector<uint8_t> b = levels_of(type, own, true);
+        ASSERT_EQ(a.size(), 3 * shared.faces.size());
+        ASSERT_EQ(a.size(), b.size());
+        size_t differ = 0, lit = 0, levels_seen = 0;
+        std::vector<bool> seen(32);
+        for (size_t i = 0; i < a.size(); i++) {
+            differ += a[i] != b[i];
+            lit += a[i] != 0;
+            if (a[i] < 32 && !seen[a[i]]) {
+                seen[a[i]] = true;
+                levels_seen++;
+            }
+        }
+        EXPECT_EQ(differ, 0u);
+        EXPECT_GT(lit, a.size() / 50) << "the fixture lights too little to tell"; // gloss leaves highlights
+        EXPECT_GT(levels_seen, 10u) << "the fixture's levels are too alike to tell";
+    }
+}

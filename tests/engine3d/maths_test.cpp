@@ -220,6 +220,50 @@ TEST_F(MathsTest, ProductsAgreeWithA64BitReferenceFarFromTheOrigin)
     expect_same(r, halved, 3, "halved");
 }
 
+// The truncated dot product against a 128-bit reference, around the 2^16 components where it leaves
+// 64-bit sums for 128-bit ones: negative sums truncate toward zero, a result past 32 bits gives
+// INT32_MIN, and a base joins the sum before the division.
+TEST_F(MathsTest, TruncatedDotProductsAgreeWithA128BitReference)
+{
+    auto reference = [](const int32_t *a, const int32_t *b, int32_t base) {
+        __int128 sum = __int128(base) * 32768;
+        for (int i = 0; i < 3; i++) {
+            sum += __int128(a[i]) * b[i];
+        }
+        const __int128 q = sum / 32768;
+        return q < INT32_MIN || q > INT32_MAX ? INT32_MIN : int32_t(q);
+    };
+    struct Case {
+        int32_t a[3], b[3], base;
+    };
+    const Case cases[] = {
+        {{-3, 0, 0}, {1, 0, 0}, 0},                                           // -3/32768 truncates to 0
+        {{-32769, 0, 0}, {1, 0, 0}, 0},                                       // to -1, not -2
+        {{0x8000, 0, 0}, {INT32_MAX, INT32_MAX, INT32_MAX}, 0},               // a normal against a far point
+        {{-65536, 65536, -65536}, {INT32_MIN, INT32_MAX, INT32_MAX}, -7},     // the short path's edge
+        {{65536, 65536, 65536}, {INT32_MAX, INT32_MAX, INT32_MAX}, INT32_MAX}, // past 32 bits
+        {{65537, 0, 0}, {INT32_MIN, 0, 0}, 0},                                // both long: the 128-bit path
+        {{INT32_MAX, INT32_MAX, INT32_MAX}, {INT32_MAX, INT32_MAX, INT32_MAX}, 0},
+        {{INT32_MIN, INT32_MIN, 70000}, {INT32_MIN, INT32_MIN, -70000}, INT32_MIN},
+        {{-70000, 1, 1}, {40000, -1, 1}, 3},
+    };
+    for (const Case &c : cases) {
+        EXPECT_EQ(Fix_Dot_Trunc(c.a, c.b, c.base), reference(c.a, c.b, c.base)) << c.a[0] << " " << c.b[0] << " " << c.base;
+        EXPECT_EQ(Fix_Dot_Trunc(c.b, c.a, c.base), reference(c.b, c.a, c.base)) << c.a[0] << " " << c.b[0] << " swapped";
+    }
+    std::mt19937 rng(77);
+    for (int n = 0; n < 20000; n++) {
+        const int32_t range = n % 3 == 0 ? 70000 : 66000;
+        int32_t a[3], b[3];
+        for (int i = 0; i < 3; i++) {
+            a[i] = int32_t(rng() % uint32_t(2 * range + 1)) - range;
+            b[i] = int32_t(rng());
+        }
+        const int32_t base = n % 2 == 0 ? 0 : int32_t(rng());
+        ASSERT_EQ(Fix_Dot_Trunc(a, b, base), reference(a, b, base)) << "case " << n;
+    }
+}
+
 TEST_F(MathsTest, VectorRoutines)
 {
     struct Case {
