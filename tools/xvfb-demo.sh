@@ -796,8 +796,17 @@ saves_load_list() {
         "$([ "$hands" -gt 0 ] && echo yes || echo no)"
 }
 
+# Whether a screenshot shows the game's own frame: the HUD's life pyramid lit in the bottom band (x 18..87,
+# y 396..475). The title never draws there (its film runs between black bands, rows 88..391, and its
+# label and cells lie above row 392), so neither its film nor the list's closing blink can pass for the
+# level; and the HUD is drawn by the game frame, which is also what reads the hot keys, Alt+X among them.
+hud_shows() { # png
+    [ "$(convert "$1" -crop 70x80+18+396 +repage -format "%[fx:int(255*maxima)]" info:)" -gt 16 ]
+}
+
 # A run that loads from the title: Right to "LOAD A GAME", Return opens the list, Return loads the
-# newest save and the level shows within 5 s.
+# newest save and the level shows within 5 s. Alt+X waits for the level: until the game frame runs,
+# the title's closing rounds read the keys, and a chord pressed and released in them is gone.
 saves_title_load() {
     start_game kalder saves-kalder-title.out "$saves" || return 1
     wait_intro window 0 1 1
@@ -814,13 +823,14 @@ saves_title_load() {
     shown=no
     for _ in $(seq 1 50); do
         import -window "$window" "$out/saves-title-loaded.png"
-        if [ "$(colour "$out/saves-title-loaded.png" 320 $((480 * 13 / 16)))" != 0,0,0 ]; then
+        if hud_shows "$out/saves-title-loaded.png"; then
             shown=yes
             break
         fi
         sleep 0.1
     done
-    check "saves-title-loaded: the level shows within 5 s" yes "$shown"
+    check "saves-title-loaded: the level and its HUD show within 5 s" yes "$shown"
+    check_row_lit saves-title-loaded floor 0 640 $((480 * 13 / 16))
     xdotool keydown Alt_L keydown x
     sleep 0.2
     xdotool keyup x keyup Alt_L
