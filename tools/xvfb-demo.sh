@@ -1246,16 +1246,17 @@ panels_scenario() {
     [ "$fails" -eq 0 ]
 }
 
-# Pixels of a screenshot's box by colour, as "outline see-through": the hero's tan outline, which
-# nothing else in the demo level has (the winged form neither), and the stand-in's see-through blue
-# faces, which take the colour of the floor and the sky behind them (blue above red by 25..80, green
-# not below red).
+# Pixels of a screenshot's box by colour, as "outline see-through ball": the hero's tan outline, which
+# nothing else in the demo level has (the winged form neither); the stand-in's see-through blue faces,
+# which take the colour of the floor and the sky behind them (blue above red by 25..80, green not
+# below red); and the pale yellow of a glow ball over the scene.
 figure_pixels() { # png, geometry WxH+X+Y
     convert "$1" -crop "$2" +repage -depth 8 txt:- | awk -F'[(),]' 'NR > 1 {
         r = $3; g = $4; b = $5
         if (r > 200 && g >= 165 && g <= 215 && b >= 125 && b <= 180 && r - b >= 55 && r - b <= 100) { outline++ }
         else if (b > 140 && b - r >= 25 && b - r <= 80 && g >= r) { copy++ }
-    } END { print outline + 0, copy + 0 }'
+        else if (r > 150 && g > 150 && r - b > 40 && g - b > 40 && r - g < 40 && g - r < 40) { ball++ }
+    } END { print outline + 0, copy + 0, ball + 0 }'
 }
 
 # Holds Up until the hero has walked through Project0's exit into Project1: the HUD goes while the
@@ -1314,25 +1315,50 @@ special_scenario() {
     xdotool keydown 3
     sleep 0.15
     xdotool keyup 3
-    # The cast, then the glow ball round the copy for a second.
-    sleep 2
-    import -window "$window" "$out/special-vid.png"
+    # The cast, then a glow ball round the two for a second or two: the picture waits for it to go.
     set -- $(figure_pixels "$out/special-before.png" "$view")
     outline_before=$1 copy_before=$2
-    set -- $(figure_pixels "$out/special-vid.png" "$view")
+    ball=no
+    for _ in $(seq 1 40); do
+        import -window "$window" "$out/special-vid.png"
+        set -- $(figure_pixels "$out/special-vid.png" "$view")
+        if [ "$3" -gt 3000 ]; then
+            ball=yes
+        elif [ "$ball" = yes ] && [ "$3" -lt 1500 ]; then
+            break
+        fi
+        sleep 0.1
+    done
     copy_after=$2
-    check "special-vid: the see-through stand-in beside the hero ($copy_after pixels, $copy_before before)" yes \
-        "$([ "$copy_after" -gt 100 ] && [ "$copy_after" -gt $((4 * copy_before)) ] && echo yes || echo no)"
+    check "special-vid: the see-through stand-in beside the hero, once the glow ball has gone ($copy_after pixels, $copy_before before)" yes \
+        "$([ "$copy_after" -gt 150 ] && [ "$copy_after" -gt $((4 * copy_before)) ] && echo yes || echo no)"
+    # Up walks the stand-in away and the camera after it, while the hero stands (kdev play's trace
+    # shows the two places); the view moves, measured on the floor's checker below the water with a
+    # fuzz of 10% for the flickering lights, as the saves scenario does. Once the spirit's flight is
+    # over (512 frames) the stand-in goes and the camera comes back to the hero.
     xdotool keydown Up
-    sleep 1
+    sleep 1.5
     xdotool keyup Up
     import -window "$window" "$out/special-steered.png"
-    set -- $(figure_pixels "$out/special-steered.png" "$view")
-    outline_steered=$1
-    # Up walks the stand-in away with the camera behind it, past the hero, who stands: the hero's
-    # outline grows on the screen (walked itself, it would keep its size).
-    check "special-steered: Up steers the stand-in, the camera comes up to the standing hero (outline $outline_before -> $outline_steered)" yes \
-        "$([ "$outline_steered" -gt $((3 * outline_before / 2)) ] && echo yes || echo no)"
+    floor=640x100+0+320
+    convert "$out/special-before.png" -crop "$floor" +repage "$out/floor-a.png"
+    convert "$out/special-steered.png" -crop "$floor" +repage "$out/floor-b.png"
+    away=$(compare -fuzz 10% -metric AE "$out/floor-a.png" "$out/floor-b.png" null: 2>&1 | sed 's/ .*//')
+    rm -f "$out/floor-a.png" "$out/floor-b.png"
+    check "special-steered: Up moves the view with the stand-in ($away floor pixels changed)" yes \
+        "$([ "$away" -gt 10000 ] && echo yes || echo no)"
+    returned=no
+    for _ in $(seq 1 120); do
+        sleep 0.5
+        import -window "$window" "$out/special-returned.png"
+        set -- $(figure_pixels "$out/special-returned.png" "$view")
+        if [ "$2" -lt $((copy_after / 4)) ] && [ "$1" -gt $((outline_before / 2)) ] && [ "$3" -lt 1500 ]; then
+            returned=yes
+            break
+        fi
+    done
+    check "special-returned: the flight over, the stand-in has gone and the camera shows the hero (outline $1, see-through $2)" \
+        yes "$returned"
     xdotool keydown Alt_L keydown x
     sleep 0.2
     xdotool keyup x keyup Alt_L
