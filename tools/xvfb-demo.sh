@@ -1332,10 +1332,10 @@ special_scenario() {
     copy_after=$2
     check "special-vid: the see-through stand-in beside the hero, once the glow ball has gone ($copy_after pixels, $copy_before before)" yes \
         "$([ "$copy_after" -gt 150 ] && [ "$copy_after" -gt $((4 * copy_before)) ] && echo yes || echo no)"
-    # Up walks the stand-in away and the camera after it, while the hero stands (kdev play's trace
-    # shows the two places); the view moves, measured on the floor's checker below the water with a
-    # fuzz of 10% for the flickering lights, as the saves scenario does. Once the spirit's flight is
-    # over (512 frames) the stand-in goes and the camera comes back to the hero.
+    # Up walks the stand-in away and the camera after it, while the hero stands; the view moves,
+    # measured on the floor's checker below the water with a fuzz of 10% for the flickering lights, as
+    # the saves scenario does. Once the spirit's flight is over (512 frames) the stand-in goes and the
+    # camera comes back to the hero.
     xdotool keydown Up
     sleep 1.5
     xdotool keyup Up
