@@ -15,7 +15,7 @@ RELEASE := build/release
 TESTS := build/test
 DEMO := build/demo
 
-.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options demo-editor demo-menu demo-panels
+.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options demo-editor demo-menu demo-panels demo-special
 
 all: release
 
@@ -186,3 +186,11 @@ demo-film: release
 demo-panels: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh panels
+
+# The special actors under Xvfb, in make run's installation: the demo save loaded from the title, key 3
+# casts its spirit power and Up steers the hero's see-through stand-in; then a new game walks into
+# Project1, where the stance and a run of kicks turn the hero into the winged form for about half a
+# minute; screenshots checked, build/demo/special/special-*.png.
+demo-special: release
+	@tools/install-deps.sh demo
+	tools/xvfb-demo.sh special

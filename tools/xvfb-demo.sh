@@ -27,6 +27,7 @@ program=${1:-kalder}
 #   tools/xvfb-demo.sh editor       the level editor in kshow's window, by real keys and mouse (`make demo-editor`)
 #   tools/xvfb-demo.sh menu         the in-game menu's ring, system rows, options and Quit (`make demo-menu`)
 #   tools/xvfb-demo.sh panels       a spell picked up, then put into a hand slot from the spells panel (`make demo-panels`)
+#   tools/xvfb-demo.sh special      the spirit's stand-in steered, then the winged form taken by kicks (`make demo-special`)
 # Each prints one line per check and exits non-zero when any check failed.
 
 fails=0
@@ -740,7 +741,7 @@ replay_scenario() {
 
 # The first run of the saves scenario, after its automatic save: the hero walks away, L opens the load
 # list on "Level 0" and Return brings the level back to its start; then Up to the demo's locked save,
-# Tab unlocks it and Return loads it, its spells in the HUD's hand slots.
+# Tab unlocks it and Return loads it, its spells in the HUD's hand slots and in the spells panel.
 saves_load_list() {
     import -window "$window" "$out/saves-start.png"
     xdotool keydown Up
@@ -794,10 +795,44 @@ saves_load_list() {
     hands=$(box_difference "$out/saves-loaded.png" "$out/saves-demo-loaded.png" 98x48+480+430)
     check "saves-demo-loaded: the hand slots show the demo save's spells ($hands pixels)" yes \
         "$([ "$hands" -gt 0 ] && echo yes || echo no)"
+
+    # Tab opens the spells panel on the save's four spells ("feu", "arc", "guerison", "spirit"): Down
+    # steps through them, each showing its own description ("Spell 1", "Spell 2", "Spell 4", "Spell 8");
+    # a fourth Down finds no fifth spell and leaves the description as it was.
+    xdotool key Tab
+    sleep 0.7
+    import -window "$window" "$out/saves-spells.png"
+    check "saves-spells: the MAGIC cell at (82, 117) is lit" gold "$(hue "$out/saves-spells.png" 82 117)"
+    description=240x60+300+368
+    previous=$out/saves-spells.png
+    for step in 2 3 4 5; do
+        xdotool key Down
+        sleep 0.6
+        import -window "$window" "$out/saves-spells-$step.png"
+        changed=$(box_difference "$previous" "$out/saves-spells-$step.png" "$description")
+        if [ "$step" -le 4 ]; then
+            check "saves-spells: Down shows spell $step's description ($changed pixels changed)" yes \
+                "$([ "$changed" -gt 0 ] && echo yes || echo no)"
+        else
+            check "saves-spells: no fifth spell, the description stays" 0 "$changed"
+        fi
+        previous=$out/saves-spells-$step.png
+    done
+    xdotool key Escape
+    sleep 0.5
+}
+
+# Whether a screenshot shows the game's own frame: the HUD's life pyramid lit in the bottom band (x 18..87,
+# y 396..475). The title never draws there (its film runs between black bands, rows 88..391, and its
+# label and cells lie above row 392), so neither its film nor the list's closing blink can pass for the
+# level; and the HUD is drawn by the game frame, which is also what reads the hot keys, Alt+X among them.
+hud_shows() { # png
+    [ "$(convert "$1" -crop 70x80+18+396 +repage -format "%[fx:int(255*maxima)]" info:)" -gt 16 ]
 }
 
 # A run that loads from the title: Right to "LOAD A GAME", Return opens the list, Return loads the
-# newest save and the level shows within 5 s.
+# newest save and the level shows within 5 s. Alt+X waits for the level: until the game frame runs,
+# the title's closing rounds read the keys, and a chord pressed and released in them is gone.
 saves_title_load() {
     start_game kalder saves-kalder-title.out "$saves" || return 1
     wait_intro window 0 1 1
@@ -814,13 +849,14 @@ saves_title_load() {
     shown=no
     for _ in $(seq 1 50); do
         import -window "$window" "$out/saves-title-loaded.png"
-        if [ "$(colour "$out/saves-title-loaded.png" 320 $((480 * 13 / 16)))" != 0,0,0 ]; then
+        if hud_shows "$out/saves-title-loaded.png"; then
             shown=yes
             break
         fi
         sleep 0.1
     done
-    check "saves-title-loaded: the level shows within 5 s" yes "$shown"
+    check "saves-title-loaded: the level and its HUD show within 5 s" yes "$shown"
+    check_row_lit saves-title-loaded floor 0 640 $((480 * 13 / 16))
     xdotool keydown Alt_L keydown x
     sleep 0.2
     xdotool keyup x keyup Alt_L
@@ -884,7 +920,8 @@ saves_scenario() {
     saves_title_load
 
     echo "tables in $out: saves-1.txt, saves-1-after.txt, saves-2.txt; thumbnails slot0.png, slot1.png;"
-    echo "pictures saves-start, -walked, -load-list, -loaded, -demo-items, -unlocked, -demo-loaded, -title-list"
+    echo "pictures saves-start, -walked, -load-list, -loaded, -demo-items, -unlocked, -demo-loaded, -spells,"
+    echo "-spells-2..5, -title-list, -title-loaded"
     [ "$fails" -eq 0 ]
 }
 
@@ -1237,13 +1274,196 @@ panels_scenario() {
     [ "$fails" -eq 0 ]
 }
 
+# Pixels of a screenshot's box by colour, as "outline see-through ball": the hero's tan outline, which
+# nothing else in the demo level has (the winged form neither); the stand-in's see-through blue faces,
+# which take the colour of the floor and the sky behind them (blue above red by 25..80, green not
+# below red); and the pale yellow of a glow ball over the scene.
+figure_pixels() { # png, geometry WxH+X+Y
+    convert "$1" -crop "$2" +repage -depth 8 txt:- | awk -F'[(),]' 'NR > 1 {
+        r = $3; g = $4; b = $5
+        if (r > 200 && g >= 165 && g <= 215 && b >= 125 && b <= 180 && r - b >= 55 && r - b <= 100) { outline++ }
+        else if (b > 140 && b - r >= 25 && b - r <= 80 && g >= r) { copy++ }
+        else if (r > 150 && g > 150 && r - b > 40 && g - b > 40 && r - g < 40 && g - r < 40) { ball++ }
+    } END { print outline + 0, copy + 0, ball + 0 }'
+}
+
+# Holds Up until the hero has walked through Project0's exit into Project1: the HUD goes while the
+# screen fades and the way's film plays, and comes back with Project1 (at most 60 s).
+walk_to_project1() {
+    xdotool keydown Up
+    left=no
+    for _ in $(seq 1 120); do
+        import -window "$window" "$out/special-walk.png"
+        if [ "$left" = no ]; then
+            hud_shows "$out/special-walk.png" || left=yes
+        elif hud_shows "$out/special-walk.png"; then
+            xdotool keyup Up
+            rm -f "$out/special-walk.png"
+            return 0
+        fi
+        sleep 0.25
+    done
+    xdotool keyup Up
+    return 1
+}
+
+# The special actors in make run's installation (build/demo/special, written afresh): the demo save
+# "Demo items" loaded from the title holds the spirit power in hand slot 2, and key 3 casts it: a
+# see-through copy of the hero appears beside it and Up steers the copy, the camera behind it, while the
+# hero stands. A new game then walks into Project1, where Space takes the fight stance and a tap of
+# Ctrl after another kicks until the charge is full: the hero turns into the winged form for about
+# half a minute, then comes back.
+special_scenario() {
+    out=$top/build/demo/special
+    rm -rf "$out"
+    mkdir -p "$out"
+    "$top/build/release/tools/mkdemo/mkdemo" --sage --lantern "$out" >/dev/null || return 1
+    # The 3D view above the HUD's band.
+    view=640x390+0+0
+
+    start_game kalder special-spirit.out || return 1
+    wait_intro window 0 1 1
+    xdotool key space
+    sleep 0.7
+    xdotool key Right
+    sleep 0.4
+    xdotool key Return
+    sleep 0.8
+    xdotool key Return
+    for _ in $(seq 1 50); do
+        import -window "$window" "$out/special-before.png"
+        hud_shows "$out/special-before.png" && break
+        sleep 0.1
+    done
+    check "special-before: Demo items loaded, the level and its HUD show" yes \
+        "$(hud_shows "$out/special-before.png" && echo yes || echo no)"
+    # The crate appears 3 s in, inside a glow ball of its own: the picture before the cast waits for it.
+    sleep 5
+    import -window "$window" "$out/special-before.png"
+    xdotool keydown 3
+    sleep 0.15
+    xdotool keyup 3
+    # The cast, then a glow ball round the two for a second or two: the picture waits for it to go.
+    set -- $(figure_pixels "$out/special-before.png" "$view")
+    outline_before=$1 copy_before=$2
+    ball=no
+    for _ in $(seq 1 40); do
+        import -window "$window" "$out/special-vid.png"
+        set -- $(figure_pixels "$out/special-vid.png" "$view")
+        if [ "$3" -gt 3000 ]; then
+            ball=yes
+        elif [ "$ball" = yes ] && [ "$3" -lt 1500 ]; then
+            break
+        fi
+        sleep 0.1
+    done
+    copy_after=$2
+    check "special-vid: the see-through stand-in beside the hero, once the glow ball has gone ($copy_after pixels, $copy_before before)" yes \
+        "$([ "$copy_after" -gt 150 ] && [ "$copy_after" -gt $((4 * copy_before)) ] && echo yes || echo no)"
+    # Up walks the stand-in away and the camera after it, while the hero stands; the view moves,
+    # measured on the floor's checker below the water with a fuzz of 10% for the flickering lights, as
+    # the saves scenario does. Once the spirit's flight is over (512 frames) the stand-in goes and the
+    # camera comes back to the hero.
+    xdotool keydown Up
+    sleep 1.5
+    xdotool keyup Up
+    import -window "$window" "$out/special-steered.png"
+    floor=640x100+0+320
+    convert "$out/special-before.png" -crop "$floor" +repage "$out/floor-a.png"
+    convert "$out/special-steered.png" -crop "$floor" +repage "$out/floor-b.png"
+    away=$(compare -fuzz 10% -metric AE "$out/floor-a.png" "$out/floor-b.png" null: 2>&1 | sed 's/ .*//')
+    rm -f "$out/floor-a.png" "$out/floor-b.png"
+    check "special-steered: Up moves the view with the stand-in ($away floor pixels changed)" yes \
+        "$([ "$away" -gt 10000 ] && echo yes || echo no)"
+    returned=no
+    for _ in $(seq 1 120); do
+        sleep 0.5
+        import -window "$window" "$out/special-returned.png"
+        set -- $(figure_pixels "$out/special-returned.png" "$view")
+        if [ "$2" -lt $((copy_after / 4)) ] && [ "$1" -gt $((outline_before / 2)) ] && [ "$3" -lt 1500 ]; then
+            returned=yes
+            break
+        fi
+    done
+    check "special-returned: the flight over, the stand-in has gone and the camera shows the hero (outline $1, see-through $2)" \
+        yes "$returned"
+    xdotool keydown Alt_L keydown x
+    sleep 0.2
+    xdotool keyup x keyup Alt_L
+    wait_end "$pid"
+    check "the spirit run ends with status 0 on Alt+X" 0 "$status"
+
+    start_game kalder special-form.out || return 1
+    wait_intro window 0 1 1
+    xdotool key space
+    sleep 0.7
+    xdotool key Return
+    for _ in $(seq 1 50); do
+        import -window "$window" "$out/special-start.png"
+        hud_shows "$out/special-start.png" && break
+        sleep 0.1
+    done
+    walk_to_project1
+    check "the hero walks into Project1" 0 "$?"
+    sleep 1
+    import -window "$window" "$out/special-project1.png"
+    set -- $(figure_pixels "$out/special-project1.png" "$view")
+    shown=$1
+    # Space takes the stance; each kick adds to the charge, which drains slowly between them. The form
+    # takes the hero's place inside a glow ball: the hero's outline goes from the screen.
+    xdotool key space
+    sleep 0.5
+    formed=no
+    for _ in $(seq 1 40); do
+        xdotool keydown Control_L
+        sleep 0.1
+        xdotool keyup Control_L
+        sleep 0.3
+        import -window "$window" "$out/special-f27.png"
+        set -- $(figure_pixels "$out/special-f27.png" "$view")
+        if [ "$1" -lt $((shown / 10)) ] && hud_shows "$out/special-f27.png"; then
+            formed=yes
+            break
+        fi
+    done
+    formed_at=$(date +%s)
+    check "special-f27: the kicks turn the hero into the winged form (outline $shown -> $1)" yes "$formed"
+    # The form lasts 920 frames at the game's 30 a second: still there after 20 s, the hero back after
+    # about half a minute.
+    sleep 20
+    import -window "$window" "$out/special-f27-flying.png"
+    set -- $(figure_pixels "$out/special-f27-flying.png" "$view")
+    check "special-f27-flying: 20 s later the form still flies (outline $1)" yes \
+        "$([ "$1" -lt $((shown / 10)) ] && echo yes || echo no)"
+    back=no
+    for _ in $(seq 1 60); do
+        import -window "$window" "$out/special-f27-end.png"
+        set -- $(figure_pixels "$out/special-f27-end.png" "$view")
+        if [ "$1" -gt $((shown / 4)) ]; then
+            back=yes
+            break
+        fi
+        sleep 0.25
+    done
+    lasted=$(($(date +%s) - formed_at))
+    check "special-f27-end: the hero is back after about half a minute ($lasted s, outline $1)" yes \
+        "$([ "$back" = yes ] && [ "$lasted" -ge 25 ] && [ "$lasted" -le 45 ] && echo yes || echo no)"
+    xdotool keydown Alt_L keydown x
+    sleep 0.2
+    xdotool keyup x keyup Alt_L
+    wait_end "$pid"
+    check "the winged form's run ends with status 0 on Alt+X" 0 "$status"
+    echo "pictures in $out: special-*.png"
+    [ "$fails" -eq 0 ]
+}
+
 # These scenarios start their own X server: the script runs again inside one.
 case "$program" in
 lost-display)
     lost_display_scenario
     exit
     ;;
-menu | options | saves | replay | moves | title | film-picture | prof | frame | display | ripple | editor | panels)
+menu | options | saves | replay | moves | title | film-picture | prof | frame | display | ripple | editor | panels | special)
     if [ -z "${KALDER_IN_XVFB:-}" ]; then
         KALDER_IN_XVFB=1 exec xvfb-run -a -s "-screen 0 1280x720x24" "$0" "$@"
     fi

@@ -359,11 +359,18 @@ ActorRecord *Blow_Target(ActorRecord *p, const ActorRecord *shooter, bool *ally)
     } else {
         reach = sword ? 300.0 : 100.0;
     }
+    // The nearest ally still in play: a disabled one is out of the world (the hero hidden inside its
+    // winged form stands where the form strikes, and would take the form's every blow).
     MIS_FindAllies(p);
-    if (p->ally_count == 0) {
+    ActorRecord *a = nullptr;
+    for (int32_t i = 0; i < p->ally_count && a == nullptr; i++) {
+        if ((p->allies[i]->flags[3] & ACTOR_F3_DISABLED) == 0) {
+            a = p->allies[i];
+        }
+    }
+    if (a == nullptr) {
         return nullptr;
     }
-    ActorRecord *a = p->allies[0];
     if (a->radius < 140) {
         reach += double(140 - a->radius);
     }

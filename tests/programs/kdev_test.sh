@@ -182,7 +182,8 @@ cmp -s "$dir/play40.png" "$(dirname "$0")/../golden/demo-run-frame40.png" ||
 out=$("$kdev" saves "$dir/saves-level" 2>&1) || fail "kdev saves ended with $?: $out"
 for line in 'slot 0 "Demo items" locked stamp 1 file 0' 'slot 1 "" unlocked stamp 0 file -1' 'slot 0 "Demo items":' \
     '    project Project0, life 100.00, gauge 100.00, ring cursor 0' \
-    '    item  3 object01        count 1 level 1 (selected)' '    quick slots 0 1 -1, hand slots (0, 0) (0, 1) (-1, -1)'; do
+    '    item  3 object01        count 1 level 1 (selected)' '    item  5 spirit          count 1 level 1' \
+    '    quick slots 0 1 5, hand slots (0, 0) (0, 1) (0, 7)'; do
     echo "$out" | grep -qxF "$line" || fail "kdev saves did not print '$line': $out"
 done
 out=$("$kdev" play "$dir/saves-level" --frames 120 --place 1400,140,0@60 --save Run@40 --load Run@100 2>&1) ||

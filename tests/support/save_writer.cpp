@@ -174,16 +174,21 @@ SlotTableWriter DemoSlotTable()
 GameFileWriter DemoGameFile()
 {
     GameFileWriter game;
-    game.inventory.items = {{"feu", 1, 1}, {"arc", 2, 2}, {"guerison", 1, 1}, {"object01", 1, 1}, {"object02", 3, 1}};
+    // "spirit" last, so that the places of the others stay where the first demo save had them.
+    game.inventory.items = {{"feu", 1, 1},      {"arc", 2, 2},      {"guerison", 1, 1},
+                            {"object01", 1, 1}, {"object02", 3, 1}, {"spirit", 1, 1}};
     game.inventory.selected = 3;
     game.inventory.quick[0] = 0;
     game.inventory.quick[1] = 1;
-    game.inventory.quick[2] = -1;
-    // The icons of "feu" and "arc": set 0, sprites 0 and 1.
+    // Key 3 casts the spirit power: the hero's stand-in appears and is steered while the spirit flies.
+    game.inventory.quick[2] = 5;
+    // The icons of "feu", "arc" and "spirit": set 0, sprites 0, 1 and 7.
     game.hand_sets[0] = 0;
     game.hand_sprites[0] = 0;
     game.hand_sets[1] = 0;
     game.hand_sprites[1] = 1;
+    game.hand_sets[2] = 0;
+    game.hand_sprites[2] = 7;
     return game;
 }
 

@@ -70,8 +70,9 @@ std::vector<uint16_t> ScaledCard();
 std::vector<uint16_t> DemoThumbnail();
 
 // The demo installation's save into the installation folder's DATA/GAME: slot 0 "Demo items", locked,
-// stamp 1, file 0, in Project0 with "feu", "arc", "guerison", "object01" and "object02". Nothing is
-// written when the folder already holds a game.dat (a person's own saves). false on a write failure.
+// stamp 1, file 0, in Project0 with "feu", "arc", "guerison", "object01", "object02" and "spirit" (hand
+// slots 0, 1 and 2: "feu", "arc" and "spirit"). Nothing is written when the folder already holds a
+// game.dat (a person's own saves). false on a write failure.
 bool WriteDemoSave(const std::string &install_host);
 // The demo save's table and game file.
 SlotTableWriter DemoSlotTable();

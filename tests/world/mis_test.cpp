@@ -459,6 +459,42 @@ TEST_F(Projectiles, AnAllyStruckByABlowMayForgetWhoStruckIt)
     }
 }
 
+// A blow that finds no opponent falls on the nearest ally in reach, but never on one out of play: the
+// hero, hidden and disabled inside its winged form, stands where the form kicks.
+TEST_F(Projectiles, ABlowPassesADisabledAllyForTheNextOneInReach)
+{
+    struct Case {
+        const char *what;
+        bool near_disabled;
+        double far_x; // the hero, the second ally (7000: out of everyone's way)
+        int struck;   // 0 none, 1 the near ally, 2 the hero
+    };
+    const Case cases[] = {
+        {"the near ally in play takes it", false, 200.0, 1},
+        {"the near ally disabled: the next one in reach", true, 200.0, 2},
+        {"the near ally disabled, the next one beyond reach: nobody", true, 600.0, 0},
+        {"the only ally near disabled: nobody", true, 7000.0, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        Fighter f;
+        ActorRecord *shooter = A(f);
+        Fighter v;
+        v.x = 20.0;
+        ActorRecord *near = B(v);
+        Fighter w;
+        w.x = c.far_x;
+        ActorRecord *far = scene->Set(0, w);
+        ACTOR_BuildActiveLists();
+        if (c.near_disabled) {
+            near->flags[3] |= ACTOR_F3_DISABLED;
+        }
+        MIS_CheckHits(Projectile(MIS_TYPE_BLOW, shooter, 0, 0, 0));
+        EXPECT_EQ(near->life < 100.0f, c.struck == 1);
+        EXPECT_EQ(far->life < 100.0f, c.struck == 2);
+    }
+}
+
 TEST_F(Projectiles, TheFlamePassesTheEnemiesItKillsAndStopsAtTheFirstSurvivor)
 {
     Fighter f;

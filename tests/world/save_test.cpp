@@ -305,7 +305,8 @@ TEST_F(SaveTest, AGameFileIsTakenWholeOrRefusedWithNothingChanged)
         EXPECT_EQ(INV_Data.count[4], 3);
         EXPECT_EQ(MENJ_Hands[1].set, 0);
         EXPECT_EQ(MENJ_Hands[1].sprite, 1);
-        EXPECT_EQ(MENJ_Hands[2].set, -1);
+        EXPECT_EQ(MENJ_Hands[2].set, 0);
+        EXPECT_EQ(MENJ_Hands[2].sprite, 7);
     }
     // Hand-slot pairs the icon sets cannot draw become empty; good ones stay.
     const struct {

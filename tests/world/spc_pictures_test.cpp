@@ -97,4 +97,27 @@ TEST_F(SpcPictureTest, TheHeroTakesTheWingedFormAndComesBack)
     EXPECT_TRUE(Golden("spc-f27-end-640x480", left));
 }
 
+TEST_F(SpcPictureTest, TheFormsKicksSpareTheHeroHiddenInsideIt)
+{
+    // The form takes the hero's kick as it couples; the blow finds no opponent in Project1 and the
+    // hero, hidden where the form stands, is no target: it keeps its life for the form's return.
+    float life = -1.0f;
+    ActorRecord *coupled = nullptr;
+    Run("Project1", 60, [&](int frame) {
+        ActorRecord *hero = &ACTOR_Slots[ACTOR_HERO];
+        if (frame == 20) {
+            hero->transform_charge = 95.0f;
+            hero->current_anim = 22;
+            hero->flags[0] |= ACTOR_F0_ANIM_RESTART;
+        }
+        if (frame == 59) {
+            life = hero->life;
+            coupled = hero->coupled;
+        }
+    });
+    ASSERT_NE(coupled, nullptr);
+    EXPECT_STREQ(coupled->node_name, "F27");
+    EXPECT_EQ(life, 100.0f);
+}
+
 } // namespace
