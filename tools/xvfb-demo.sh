@@ -295,7 +295,7 @@ prof_scenario() {
     check "pixel (0, 1) is red" yes "$(raw_colour "$out/prof.png" 0 1 |
         awk '{ print ($1 >= 240 && $2 <= 16 && $3 <= 16) ? "yes" : "no" }')"
     white=$(convert "$out/prof.png" -crop 50x14+51+20 +repage -depth 8 txt:- |
-        awk -F'[(),]' 'NR > 1 && $2 >= 240 && $3 >= 240 && $4 >= 240 { n++ } END { print n + 0 }')
+        awk -F'[(),]' 'NR > 1 && $3 >= 240 && $4 >= 240 && $5 >= 240 { n++ } END { print n + 0 }')
     check "the frame rate's cells (x 51..100, y 20..33) hold white pixels" yes "$([ "$white" -gt 0 ] && echo yes || echo no)"
     stop_program "$pid" "kshow prof"
     echo "last figures: $(tail -n 1 "$out/prof.log")"
