@@ -119,8 +119,14 @@ std::vector<uint16_t> MenuPassFrame(int width, int height, const MENU_StateRecor
     const KeptMenuWords kept;
     const SAVE_Slot slot0 = SAVE_Slots[0];
     const SLOT_ListState list = SLOT_List;
-    // The list as the menu's opening finds it, whatever a list shown before left (its blink, a success).
+    const MENU_SpellsPanelState spells = MENU_Spells;
+    const MENU_ObjectsPanelState objects = MENU_Objects;
+    // The list as the menu's opening finds it, whatever a list shown before left (its blink, a success),
+    // and the panels as a fresh game has them: their "nothing" rings turn on from where the last draw
+    // left them.
     SLOT_List = SLOT_ListState{};
+    MENU_Spells = {-1, 0, 0};
+    MENU_Objects = {-1, -1, 0, 0};
     DialogStage stage(width, height, DemoProject0Frame(width, height));
     if (!thumbnail.empty()) {
         std::copy_n(thumbnail.begin(), std::min(thumbnail.size(), std::size(SAVE_Thumbnail)), SAVE_Thumbnail);
@@ -147,6 +153,8 @@ std::vector<uint16_t> MenuPassFrame(int width, int height, const MENU_StateRecor
     }
     SAVE_Slots[0] = slot0;
     SLOT_List = list;
+    MENU_Spells = spells;
+    MENU_Objects = objects;
     return frame;
 }
 
