@@ -143,6 +143,9 @@ void HNM_IXInverseDCT(int32_t *block, uint16_t mask)
 
 // Converts the transformed tile to pixels: luminance centred on 128, block 1 the blue difference and
 // block 2 the red one, clamped into the tables' ranges.
+// The file's own clamp: the library's template is shared with files built with the fuzzers' comparison tracing.
+static inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
+
 void HNM_IXStoreTile(uint16_t *out, int32_t pitch)
 {
     const int32_t *ys = HNM_IXBlocks[0];
@@ -153,12 +156,12 @@ void HNM_IXStoreTile(uint16_t *out, int32_t pitch)
         for (int c = 0; c < 8; c++) {
             const int i = r * 8 + c;
             const int32_t y = (ys[i] >> 4) + 128;
-            const int32_t v = std::clamp(vs[i] >> 4, -256, 511);
-            const int32_t u = std::clamp(us[i] >> 4, -256, 511);
+            const int32_t v = Clamp(vs[i] >> 4, -256, 511);
+            const int32_t u = Clamp(us[i] >> 4, -256, 511);
             const int32_t a = s_table_a[v + 256];
-            const int32_t red = std::clamp((y + a) >> 2, -64, 127);
-            const int32_t green = std::clamp((y - (a >> 1) - s_table_b[u + 256]) >> 2, -64, 127);
-            const int32_t blue = std::clamp((y + (us[i] >> 3)) >> 2, -64, 127);
+            const int32_t red = Clamp((y + a) >> 2, -64, 127);
+            const int32_t green = Clamp((y - (a >> 1) - s_table_b[u + 256]) >> 2, -64, 127);
+            const int32_t blue = Clamp((y + (us[i] >> 3)) >> 2, -64, 127);
             row[c] = uint16_t(s_red[red + 64] | s_green[green + 64] | s_blue[blue + 64]);
         }
     }
