@@ -235,7 +235,7 @@ static bool write_inv_image_seeds(const fs::path &dir)
 }
 
 // Sprite sets: the demo fonts and cursor set, and one file for each damage of the loader's tests.
-// The icon pack: the demo's, a small one of one sprite a set, and the small one with each damage the
+// The icon pack: the demo's drawn icons, a small one of one sprite a set, and the small one with each damage the
 // loader refuses (and one it takes: 1-byte pixels read for 2 at the pack's end).
 static bool write_icon_pack_seeds(const fs::path &dir)
 {
@@ -262,7 +262,17 @@ static bool write_icon_pack_seeds(const fs::path &dir)
         options.directory_first = directory_first;
         return kalder_test::PackImage(entries, options);
     };
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds = {{"demo", kalder_test::DemoIconPack()},
+    // The demo's sets with only the icons the harness draws (0, 3 and 15): the whole demo pack is eight
+    // times the size, and a large input costs the fuzzer more in copying than the loader's work.
+    std::vector<SpriteSetWriter> demo = kalder_test::DemoIcons();
+    for (SpriteSetWriter &set : demo) {
+        for (size_t i = 0; i < set.entries.size(); i++) {
+            if (i != 0 && i != 3 && i != 15) {
+                set.entries[i] = {};
+            }
+        }
+    }
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds = {{"demo-drawn", kalder_test::IconPackImage(demo)},
                                                                        {"small", pack(small)}};
     const auto damaged = [&](const char *name, int set, auto damage) {
         std::vector<SpriteSetWriter> sets = small;
