@@ -2,6 +2,7 @@
 // that FILE_Open falls back on when no plain file has the name.
 #include "core/pack.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 
@@ -28,11 +29,21 @@ static uint32_t read_u32(const uint8_t *bytes)
     return value;
 }
 
-// Length of what the pack handle reads: the plain file's size, or the size of the entry it lies in.
-static int64_t pack_length(int32_t handle)
+// Length of what the pack handle reads: the plain file's size, or the size of the entry it lies in,
+// but never more than its container holds after the entry's start: a damaged table may give an inner
+// pack any size, and the directory check below must stand on bytes that are there. A chain of
+// containers that does not end holds nothing.
+static int64_t pack_length(int32_t handle, int32_t depth = 0)
 {
     if (handle < 0) {
-        return PACK_Table[-handle - 1].size;
+        if (depth > PACK_Count) {
+            return 0;
+        }
+        const PACK_Entry &entry = PACK_Table[-handle - 1];
+        const int64_t room = pack_length(entry.pack, depth + 1) - int64_t(entry.offset);
+        // Measuring moved the container: the next read through an entry seeks its place again.
+        FILE_LastEntry = -1;
+        return std::clamp<int64_t>(room, 0, entry.size);
     }
     int32_t length = FILE_Seek(handle, 0, 2);
     FILE_Seek(handle, 0, 0);

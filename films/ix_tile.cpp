@@ -276,6 +276,10 @@ static inline __m128i widen_high(__m128i v) { return _mm_srai_epi32(_mm_unpackhi
 static inline __m128i load4(const int32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 #endif
 
+// The file's own clamp: the library's template is shared with files built with the fuzzers' comparison
+// tracing.
+static inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
+
 // Converts the transformed tile to pixels: luminance centred on 128, block 1 the blue difference and
 // block 2 the red one, clamped into the tables' ranges. The vector form does a row at a time: the
 // clamped colour differences and their two table values (A and B) in 16 bits, the sums with the
@@ -319,12 +323,12 @@ void HNM_IXStoreTile(uint16_t *out, int32_t pitch)
         for (int c = 0; c < 8; c++) {
             const int i = r * 8 + c;
             const int32_t y = (ys[i] >> 4) + 128;
-            const int32_t v = std::clamp(vs[i] >> 4, -256, 511);
-            const int32_t u = std::clamp(us[i] >> 4, -256, 511);
+            const int32_t v = Clamp(vs[i] >> 4, -256, 511);
+            const int32_t u = Clamp(us[i] >> 4, -256, 511);
             const int32_t a = s_table_a[v + 256];
-            const int32_t red = std::clamp((y + a) >> 2, -64, 127);
-            const int32_t green = std::clamp((y - (a >> 1) - s_table_b[u + 256]) >> 2, -64, 127);
-            const int32_t blue = std::clamp((y + (us[i] >> 3)) >> 2, -64, 127);
+            const int32_t red = Clamp((y + a) >> 2, -64, 127);
+            const int32_t green = Clamp((y - (a >> 1) - s_table_b[u + 256]) >> 2, -64, 127);
+            const int32_t blue = Clamp((y + (us[i] >> 3)) >> 2, -64, 127);
             row[c] = uint16_t(s_red[red + 64] | s_green[green + 64] | s_blue[blue + 64]);
         }
     }

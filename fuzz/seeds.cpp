@@ -235,7 +235,7 @@ static bool write_inv_image_seeds(const fs::path &dir)
 }
 
 // Sprite sets: the demo fonts and cursor set, and one file for each damage of the loader's tests.
-// The icon pack: the demo's, a small one of one sprite a set, and the small one with each damage the
+// The icon pack: the demo's drawn icons, a small one of one sprite a set, and the small one with each damage the
 // loader refuses (and one it takes: 1-byte pixels read for 2 at the pack's end).
 static bool write_icon_pack_seeds(const fs::path &dir)
 {
@@ -262,7 +262,17 @@ static bool write_icon_pack_seeds(const fs::path &dir)
         options.directory_first = directory_first;
         return kalder_test::PackImage(entries, options);
     };
-    std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds = {{"demo", kalder_test::DemoIconPack()},
+    // The demo's sets with only the icons the harness draws (0, 3 and 15): the whole demo pack is eight
+    // times the size, and a large input costs the fuzzer more in copying than the loader's work.
+    std::vector<SpriteSetWriter> demo = kalder_test::DemoIcons();
+    for (SpriteSetWriter &set : demo) {
+        for (size_t i = 0; i < set.entries.size(); i++) {
+            if (i != 0 && i != 3 && i != 15) {
+                set.entries[i] = {};
+            }
+        }
+    }
+    std::vector<std::pair<std::string, std::vector<uint8_t>>> seeds = {{"demo-drawn", kalder_test::IconPackImage(demo)},
                                                                        {"small", pack(small)}};
     const auto damaged = [&](const char *name, int set, auto damage) {
         std::vector<SpriteSetWriter> sets = small;
@@ -636,17 +646,18 @@ int main(int argc, char **argv)
     fs::create_directories(lists);
     const std::vector<std::string> names = {"DATA\\3DC\\L1.DSN", "data\\3dc\\obj.3dc", "DATA/ANIM/INTRO.HNM",
                                             "DATA\\3DC\\EMPTY.DAN", "DATA\\3DC\\NONE.DSN"};
-    // A list of the length a data part's list has: the files above among hundreds the disc lacks.
-    std::vector<std::string> full_size;
-    for (int i = 0; i < 400; i++) {
-        full_size.push_back(i % 40 < 5 ? names[size_t(i % 5)] : "DATA\\3DC\\OBJECT" + std::to_string(i) + ".3DC");
+    // A list in the shape of a data part's, the files above among names the disc lacks: a tenth of a
+    // whole list's 400 names, since every name costs the copy's lookups and a longer list only repeats them.
+    std::vector<std::string> long_list;
+    for (int i = 0; i < 40; i++) {
+        long_list.push_back(i < 5 ? names[size_t(i)] : "DATA\\3DC\\OBJECT" + std::to_string(i) + ".3DC");
     }
     ok = ok && write(lists, "crlf", bytes_of(kalder_test::ListText(names))) &&
          write(lists, "blanks", bytes_of(kalder_test::ListText(names, " \t "))) &&
          write(lists, "outside", bytes_of(kalder_test::ListText({"..\\X", "C:\\X", "\\X", "X", "DATA\\..\\X"}))) &&
          write(lists, "no-folder", bytes_of(kalder_test::ListText({"DATA\\3DC\\L1.DSN", "X\\Y", "DATA\\GFX\\A.TGA"}))) &&
          write(lists, "level-id", bytes_of(std::string("L\x02\0\0\0", 5))) &&
-         write(lists, "full-size", bytes_of(kalder_test::ListText(full_size))) &&
+         write(lists, "long", bytes_of(kalder_test::ListText(long_list))) &&
          write(lists, "level-id-short", bytes_of("L\x02"));
 
     // The drive map: the texts of KALDER_DRIVES against the harness's base folder, and a NUL for the

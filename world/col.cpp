@@ -343,7 +343,8 @@ int32_t COL_GroundTest(ActorRecord *actor, const int32_t *P, int32_t *dy)
     c[0] &= uint8_t(~ACTOR_C0_NO_GROUND);
 
     // The slope along the actor's heading: its forward direction against the ground's normal.
-    const float theta = float(double(4096 - actor->heading) * 0.001533980787885596);
+    // In 64 bits: the heading may come from the level's record at any value.
+    const float theta = float(double(int64_t(4096) - actor->heading) * 0.001533980787885596);
     const int32_t f[3] = {trunc_i32(std::cos(double(theta)) * 32767.0 + 0.5), 0,
                           trunc_i32(std::sin(double(theta)) * 32767.0 + 0.5)};
     int32_t fn[3], v[3][3], n[3];

@@ -365,8 +365,9 @@ void run_actions(TRG_Record &r, ActorRecord *p)
         end();
     }
     if ((act & TRG_DO_BRIGHTEN) != 0) {
+        // The tint comes from the level's record: it wraps at 32 bits as the game's own sum did.
         for (int32_t &component : TEX_Shading.tint) {
-            component += 64;
+            component = int32_t(uint32_t(component) + 64u);
         }
         end();
     }

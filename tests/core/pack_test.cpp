@@ -146,6 +146,21 @@ TEST_F(PackTest, AnEntryReadAtTheLastReachablePlaceReadsNothing)
     EXPECT_EQ(PACK_Table[-h - 1].position, 0x7FFFFFFF);
 }
 
+TEST_F(PackTest, AnInnerPackIsMeasuredByWhatItsContainerHolds)
+{
+    // The outer table gives the inner pack 4 GB, and the inner header a directory of a million records
+    // that would fit in that: the pack holds a few hundred bytes, so it is refused before anything is
+    // taken for the directory (the allocation of its size would fail here).
+    PackWriterOptions million;
+    million.count = 1000000;
+    const std::vector<uint8_t> inner = kalder_test::PackImage({{"A", bytes_of("a")}}, million);
+    kalder_test::WritePack(pack_path('C', "outer.bf"), {{"Z:\\INNER.BF", inner, -1, 0xFFFFFFFF}});
+    PACK_Open("data\\icone\\outer.bf");
+    test::FailHeapAlloc(size_t(1000000) * sizeof(PACK_Entry));
+    EXPECT_EQ(fatal_text([] { PACK_Open("INNER.BF"); }), "INNER.BF is not a valid file");
+    EXPECT_EQ(PACK_Count, 1);
+}
+
 TEST_F(PackTest, AChainOfContainersThatLoopsStopsWithTheSeekError)
 {
     // Only a damaged table can loop now; reading through it stops instead of recursing.
