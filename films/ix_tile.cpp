@@ -276,9 +276,11 @@ static inline __m128i widen_high(__m128i v) { return _mm_srai_epi32(_mm_unpackhi
 static inline __m128i load4(const int32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 #endif
 
-// The file's own clamp: the library's template is shared with files built with the fuzzers' comparison
-// tracing.
+#if !defined(__SSE2__)
+// The row form's own clamp: the library's template is shared with files built with the fuzzers'
+// comparison tracing.
 static inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < low ? low : v > high ? high : v; }
+#endif
 
 // Converts the transformed tile to pixels: luminance centred on 128, block 1 the blue difference and
 // block 2 the red one, clamped into the tables' ranges. The vector form does a row at a time: the
