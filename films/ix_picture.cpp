@@ -52,29 +52,54 @@ void HNM_IXBuildMotionTables()
 
 // ---- Block copies ---------------------------------------------------------------------------------
 
+// Copies one row of w pixels in words of 8 or 4 bytes: a block row is 4 to 16 bytes, and a call of
+// the general copy for each row cost more than the row itself.
+template <int W> static inline void copy_row(uint16_t *to, const uint16_t *from)
+{
+    if constexpr (W % 4 == 0) {
+        for (int i = 0; i < W; i += 4) {
+            uint64_t word;
+            std::memcpy(&word, from + i, sizeof word);
+            std::memcpy(to + i, &word, sizeof word);
+        }
+    } else {
+        static_assert(W == 2, "block rows are 2, 4 or 8 pixels");
+        uint32_t word;
+        std::memcpy(&word, from, sizeof word);
+        std::memcpy(to, &word, sizeof word);
+    }
+}
+
 // Copies a w x h block in one of eight orientations. The whole source block is read before any pixel is
 // written, so a copy within one frame whose source overlaps its destination has one defined result.
 template <int W, int H, int O> static void copy_block(uint16_t *to, const uint16_t *from)
 {
     uint16_t pixels[H * W];
-    for (int r = 0; r < H; r++) {
-        for (int c = 0; c < W; c++) {
-            int sr, sc;
-            switch (O) {
-            case 0: sr = r, sc = c; break;
-            case 1: sr = r, sc = W - 1 - c; break;
-            case 2: sr = H - 1 - r, sc = c; break;
-            case 3: sr = H - 1 - r, sc = W - 1 - c; break;
-            case 4: sr = W - 1 - c, sc = H - 1 - r; break;
-            case 5: sr = W - 1 - c, sc = r; break;
-            case 6: sr = c, sc = H - 1 - r; break;
-            default: sr = c, sc = r; break;
+    if constexpr (O == 0 || O == 2) {
+        // Whole rows, in order or upside down: copied a row at a time rather than a pixel at a time.
+        for (int r = 0; r < H; r++) {
+            copy_row<W>(pixels + r * W, from + (O == 0 ? r : H - 1 - r) * IX_PITCH);
+        }
+    } else {
+        for (int r = 0; r < H; r++) {
+            for (int c = 0; c < W; c++) {
+                int sr, sc;
+                switch (O) {
+                case 0: sr = r, sc = c; break;
+                case 1: sr = r, sc = W - 1 - c; break;
+                case 2: sr = H - 1 - r, sc = c; break;
+                case 3: sr = H - 1 - r, sc = W - 1 - c; break;
+                case 4: sr = W - 1 - c, sc = H - 1 - r; break;
+                case 5: sr = W - 1 - c, sc = r; break;
+                case 6: sr = c, sc = H - 1 - r; break;
+                default: sr = c, sc = r; break;
+                }
+                pixels[r * W + c] = from[sr * IX_PITCH + sc];
             }
-            pixels[r * W + c] = from[sr * IX_PITCH + sc];
         }
     }
     for (int r = 0; r < H; r++) {
-        std::memcpy(to + r * IX_PITCH, pixels + r * W, W * sizeof(uint16_t));
+        copy_row<W>(to + r * IX_PITCH, pixels + r * W);
     }
 }
 

@@ -33,7 +33,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     static std::vector<uint16_t> frame(320 * 240);
     test::SetExitHook(test::ThrowOnExit);
     try {
-        kalder_test::SceneArea area(4000000, 320, 240);
+        // The scene with three materials of the largest seed's size takes about 700 KB: an area of
+        // 1 MB holds it, and the start clears the whole area for every input.
+        kalder_test::SceneArea area(1000000, 320, 240);
         kalder_test::SetGoldenView();
         kalder_test::MemFiles_Add("SCENE.3DC", scenes[size % 2]);
         kalder_test::MemFiles_SetAnyMaterial(std::vector<uint8_t>(data, data + size));
