@@ -1,6 +1,7 @@
 // Fuzzes the bounded LZ unpacker: the first 4 bytes give the destination's room (at most 1 MB), the
 // rest is the stream. Both buffers are heap blocks of exactly their size, so a one-byte overrun either
 // way is caught; a stream that unpacks must unpack the same into exactly the room it reported.
+#include <algorithm>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,6 +20,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         capacity = 1u << 20;
     }
     const uint32_t length = uint32_t(size - 4);
+    // A code gives at most 257 bytes for 3 bytes of stream (a literal run gives one for one), so a room
+    // larger than 86 bytes a stream byte, and the fast copies' 16 bytes of slack, behaves as any larger
+    // one: such rooms are cut to that, and a damaged room word no longer costs a megabyte of fresh
+    // pages for every input.
+    capacity = uint32_t(std::min<uint64_t>(capacity, uint64_t(length) * 86 + 32));
     std::unique_ptr<uint8_t[]> source(new uint8_t[length]);
     std::memcpy(source.get(), data + 4, length);
     std::unique_ptr<uint8_t[]> destination(new uint8_t[capacity]);
