@@ -43,20 +43,6 @@ int32_t Change_Flag(OBJ_Handle h, uint32_t bit, bool on, bool refuse_camera)
     return 0;
 }
 
-void Read_Words(Addr a, int32_t *out, int n)
-{
-    for (int i = 0; i < n; i++) {
-        out[i] = W_Get32(a + Addr(i) * 4);
-    }
-}
-
-void Write_Words(Addr a, const int32_t *in, int n)
-{
-    for (int i = 0; i < n; i++) {
-        W_Set32(a + Addr(i) * 4, in[i]);
-    }
-}
-
 // A camera is its own view: camera-space matrix = transpose of the local one, position = -(that x
 // local position).
 void Update_Camera_Pos(Addr r)

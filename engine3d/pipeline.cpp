@@ -22,20 +22,6 @@ namespace {
 
 constexpr uint32_t Flags = offsetof(OBJ_Record, flags);
 
-void Read_Words(Addr a, int32_t *out, int n)
-{
-    for (int i = 0; i < n; i++) {
-        out[i] = W_Get32(a + Addr(i) * 4);
-    }
-}
-
-void Write_Words(Addr a, const int32_t *in, int n)
-{
-    for (int i = 0; i < n; i++) {
-        W_Set32(a + Addr(i) * 4, in[i]);
-    }
-}
-
 uint32_t Get_Flags(Addr record) { return uint32_t(W_Get32(record + Flags)); }
 void Set_Flags(Addr record, uint32_t flags) { W_Set32(record + Flags, int32_t(flags)); }
 

@@ -59,6 +59,21 @@ inline void W_Set32(Addr a, int32_t v)
     P_Set32(Work_Area + a, v);
 }
 
+// n consecutive words of a record (a matrix, a position), read out of or written into the area.
+inline void Read_Words(Addr a, int32_t *out, int n)
+{
+    for (int i = 0; i < n; i++) {
+        out[i] = W_Get32(a + Addr(i) * 4);
+    }
+}
+
+inline void Write_Words(Addr a, const int32_t *in, int n)
+{
+    for (int i = 0; i < n; i++) {
+        W_Set32(a + Addr(i) * 4, in[i]);
+    }
+}
+
 inline Addr W_GetAddr(Addr a) { return static_cast<Addr>(W_Get32(a)); }
 inline void W_SetAddr(Addr a, Addr v) { W_Set32(a, static_cast<int32_t>(v)); }
 
