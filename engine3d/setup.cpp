@@ -100,13 +100,13 @@ void Setup_Edge_Geometry(uint8_t *e, const Corner &a, const Corner &b, float dep
 }
 
 // An integer value along an edge: its truncated change per row, and its value half a row early.
-void Edge_Int(int32_t upper, int32_t lower, int32_t rows, int32_t &value, int32_t &step)
+void Edge_Int(int32_t upper, int32_t lower, int64_t rows, int32_t &value, int32_t &step)
 {
     step = trunc_i32(float(int64_t(lower) - upper) / float(rows));
     value = trunc_i32(double(upper) - 0.5 * double(step));
 }
 
-void Edge_Float(float upper, float lower, int32_t rows, float &value, float &step)
+void Edge_Float(float upper, float lower, int64_t rows, float &value, float &step)
 {
     step = (lower - upper) / float(rows);
     value = upper - 0.5f * step;
@@ -114,7 +114,9 @@ void Edge_Float(float upper, float lower, int32_t rows, float &value, float &ste
 
 void Write_Open_Values(uint8_t *e, Family family, const Face_Values &fv, const Corner &a, const Corner &b)
 {
-    const int32_t rows = b.y - a.y;
+    // In 64 bits, as the edge's slope is: a corner projected from far beside the view lies near the
+    // ends of the 32-bit range.
+    const int64_t rows = int64_t(b.y) - a.y;
     EDGE_SET(e, depth_step_x, fv.depth_x);
     switch (family) {
     case FAMILY_FLAT:

@@ -324,6 +324,33 @@ TEST_F(PrimSetup, TexturedFamilies)
     }
 }
 
+// A corner projected from far beside the view lies near the ends of the 32-bit range: its edge's rows
+// are counted in 64 bits (the sanitizer build stops on a wrapped count), and the steps along it are the
+// changes over that many rows.
+TEST_F(PrimSetup, AnEdgeFromACornerAtTheTopOfTheRangeCountsItsRowsWithoutWrapping)
+{
+    Texture tex = Make_Texture();
+    const std::vector<Corner> corners = {{10, INT32_MIN, 1000.0f, 0x10000, 0x20000, 5},
+                                         {0, 26, 2000.0f, 0x50000, 0x28000, 40},
+                                         {30, 26, 1500.0f, 0x90000, 0x30000, 20}};
+    const float rows = float(int64_t(26) - INT32_MIN);
+    for (int32_t type : {2, 3, 22, 25, 30, 23, 26}) {
+        SCOPED_TRACE(type);
+        Mesh m = Build_Mesh(type, tex.word, corners, {{0, 1, 2}}, 1, 0);
+        Build_Prims(m.record);
+        const uint8_t *e = W_Ptr(m.edge(0, 1));
+        ASSERT_EQ(Flags(m.edge(0, 1)) & 0x02u, 0x02u);
+        const bool persp = Run_Group_Of(type) == GROUP_PERSP || Run_Group_Of(type) == GROUP_PERSP_SHADED;
+        if (persp) {
+            const float uz0 = float(0x10000) * 1000.0f, uz1 = float(0x50000) * 2000.0f;
+            EXPECT_EQ(EDGE_GETF(e, u_step), (uz1 - uz0) / rows);
+        } else {
+            EXPECT_EQ(EDGE_GET(e, u_step), trunc_i32(float(0x40000) / rows));
+            EXPECT_EQ(EDGE_GET(e, v_step), trunc_i32(float(0x8000) / rows));
+        }
+    }
+}
+
 TEST_F(PrimSetup, GouraudFacesKeepTheirBytesFromFrameToFrame)
 {
     Texture tex = Make_Texture();
