@@ -2,6 +2,7 @@
 // image in a saved game.
 #include "world/inv.h"
 
+#include <cstdint>
 #include <cstring>
 
 #include "interface/ico.h"
@@ -95,7 +96,11 @@ int32_t INV_Add(ActorRecord *actor, const char *name)
         }
     }
     if (k >= 0) {
-        record->count[k]++;
+        // A saved inventory may hold a stack at the top of the count's range: it stays full there
+        // rather than turning negative.
+        if (record->count[k] < INT32_MAX) {
+            record->count[k]++;
+        }
     } else {
         // A place emptied by a removal keeps its old level and charge; a new item starts afresh there.
         k = free_slot;
@@ -110,7 +115,7 @@ int32_t INV_Add(ActorRecord *actor, const char *name)
     if (id >= 0 && ICO_Table[id].icon_class == ICO_CLASS_OBJECT) {
         record->selected = k;
     }
-    if (record->fixed[k] == 0 && record->level[k] + 1 <= record->count[k]) {
+    if (record->fixed[k] == 0 && int64_t(record->level[k]) + 1 <= record->count[k]) {
         record->level[k]++;
     }
     return 1;

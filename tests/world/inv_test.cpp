@@ -81,6 +81,10 @@ TEST_F(InvTest, AddingItemsFillsPlacesCountsAndLevels)
     const std::string twenty = "abcdefghijklmnopqrst";
     InventoryWriter fixed;
     fixed.items = {{"feu", 1, 1, 50.0f, 1}};
+    InventoryWriter topmost; // a saved stack at the top of the count's range, its level just under it
+    topmost.items = {{"feu", INT32_MAX, INT32_MAX - 1}};
+    InventoryWriter topmost_level; // a damaged image's level above its count
+    topmost_level.items = {{"feu", 3, INT32_MAX}};
     InventoryWriter twice;
     twice.items = {{"feu", 1, 1}, {"", 0, 0}, {"", 0, 0}, {"feu", 4, 4}};
     const struct {
@@ -111,6 +115,10 @@ TEST_F(InvTest, AddingItemsFillsPlacesCountsAndLevels)
         {"a freed place starts the next item afresh", Who::Hero, {},
          {{Op::Add, "feu"}, {Op::Add, "feu"}, {Op::Add, "arc"}, {Op::Remove, "feu"}, {Op::Add, "temps"}}, 1,
          {{0, "temps", 1, 1}, {1, "arc", 1, 1}}, false, -1, {"feu", "feu", "arc", "temps"}},
+        {"a stack at the top of the range stays full", Who::Hero, topmost, {{Op::Add, "feu"}}, 1,
+         {{0, "feu", INT32_MAX, INT32_MAX}}, false, -1, {"feu"}},
+        {"a level at the top of the range stays", Who::Hero, topmost_level, {{Op::Add, "feu"}}, 1,
+         {{0, "feu", 4, INT32_MAX}}, false, -1, {"feu"}},
         {"the last of two equal names wins", Who::Hero, twice, {{Op::Add, "feu"}}, 1,
          {{0, "feu", 1, 1}, {3, "feu", 5, 5}}, false, -1, {"feu"}},
     };
