@@ -21,9 +21,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     }
     const uint32_t length = uint32_t(size - 4);
     // A code gives at most 257 bytes for 3 bytes of stream (a literal run gives one for one), so a room
-    // larger than 86 bytes a stream byte, and the fast copies' 16 bytes of slack, behaves as any larger
-    // one: such rooms are cut to that, and a damaged room word no longer costs a megabyte of fresh
-    // pages for every input.
+    // of 86 bytes a stream byte and the 32 bytes the fast copies look ahead behaves as any larger one:
+    // larger rooms are cut to that, and a damaged room word no longer costs a megabyte of fresh pages
+    // for every input.
     capacity = uint32_t(std::min<uint64_t>(capacity, uint64_t(length) * 86 + 32));
     std::unique_ptr<uint8_t[]> source(new uint8_t[length]);
     std::memcpy(source.get(), data + 4, length);
