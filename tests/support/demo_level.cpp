@@ -479,10 +479,12 @@ DanWriter DemoHeroContainer()
     return w;
 }
 
-std::vector<uint8_t> DemoBoxModel()
+ImageBuilder DemoBoxImage()
 {
-    return Image({Node("BOX", -1, {0, 0, 0}, CubeMesh(demo::kCrateHalf), 2, "BOX")}, {{"BOX", "BOX", 0}});
+    return HierarchyImage({Node("BOX", -1, {0, 0, 0}, CubeMesh(demo::kCrateHalf), 2, "BOX")}, {{"BOX", "BOX", 0}});
 }
+
+std::vector<uint8_t> DemoBoxModel() { return DemoBoxImage().Finish().bytes; }
 
 std::vector<uint8_t> DemoBoxMaterial() { return Material(BoxPalette(), BoxPicture()); }
 

@@ -10,6 +10,7 @@
 #include "tests/support/character_writer.h"
 #include "tests/support/dan_writer.h"
 #include "tests/support/drd_writer.h"
+#include "tests/support/image_builder.h"
 #include "tests/support/dsn_writer.h"
 #include "tests/support/level_writer.h"
 #include "tests/support/temp_drives.h"
@@ -81,6 +82,7 @@ DsnWriter DemoSceneStream();                // sc1.dsn: the model, the collision
 std::vector<uint8_t> DemoHeroModel();       // xh_.3dc: "XH_", "TORSE", "TETE", "MAIN-D", "MAIN-G"
 DanWriter DemoHeroContainer();              // xh_.dan: the hero, map HERO, XH_AN000.3DA and XH_AN004.3DA
 std::vector<uint8_t> DemoBoxModel();        // box.3dc: "BOX", material "BOX"
+ImageBuilder DemoBoxImage();                // box.3dc before it is finished, for tests that change it
 std::vector<uint8_t> DemoBoxMaterial();     // box.3dm
 std::vector<uint8_t> DemoCrystalModel();    // lif1.3dc: "LIF1", a crystal of flat faces
 std::vector<uint8_t> DemoScrollModel();     // temps.3dc: "TEMPS", a blue scroll, the spell item

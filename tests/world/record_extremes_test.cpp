@@ -1,11 +1,13 @@
-// Project records whose numbers pass the file's checks but lie at the ends of their range: the whole
-// program plays the demo level with one such field, through the level load, the follow camera, a fade
-// and the reload after it, without arithmetic outside the game's 32-bit words (the sanitizer build stops
-// on any) and without a fatal stop.
+// Damaged data that passes the files' checks, played by the whole program. Project records whose
+// numbers lie at the ends of their range: the demo level with one such field, through the level load,
+// the follow camera, a fade and the reload after it, without arithmetic outside the game's 32-bit words
+// (the sanitizer build stops on any) and without a fatal stop. And a model with an edge node that holds
+// no edges, drawn frame after frame.
 #include <gtest/gtest.h>
 
 #include <climits>
 #include <cstdint>
+#include <ostream>
 #include <string>
 
 #include "tests/support/demo_level.h"
@@ -36,6 +38,8 @@ const ExtremeField kExtremeFields[] = {
     {"field force at its lowest", level::kFieldForce + 4, INT_MIN},
 };
 
+void PrintTo(const ExtremeField &f, std::ostream *os) { *os << f.what; }
+
 struct RecordExtremesTest : DemoRunTest, ::testing::WithParamInterface<ExtremeField> {};
 
 TEST_P(RecordExtremesTest, TheLevelPlaysThroughAFadeAndItsReload)
@@ -64,7 +68,34 @@ TEST_P(RecordExtremesTest, TheLevelPlaysThroughAFadeAndItsReload)
     EXPECT_GE(loads, 2) << f.what << ": the fade's reload\n" << Played(result);
 }
 
-INSTANTIATE_TEST_SUITE_P(Fields, RecordExtremesTest, ::testing::ValuesIn(kExtremeFields));
+// Named by place in the table: the cases' own names are sentences, and the default would print the
+// structure's bytes, its pointer among them.
+INSTANTIATE_TEST_SUITE_P(Fields, RecordExtremesTest, ::testing::ValuesIn(kExtremeFields),
+                         [](const ::testing::TestParamInfo<ExtremeField> &info) {
+                             return "field" + std::to_string(info.index);
+                         });
+
+// The boxes' model with one more edge node: no edges and a null edge word, as a file written by hand
+// may have it. The level loads and draws the boxes with it for 60 frames without reading outside the
+// work area (the area's bound stops a sanitizer build at once).
+TEST_F(DemoRunTest, BoxesWithAnEdgeNodeWithoutEdgesPlay)
+{
+    kalder_test::ImageBuilder box = kalder_test::DemoBoxImage();
+    box.Section("extraB", 24);
+    box.Put32("extraB", 4, 2);
+    box.Put32("extraB", 8, 0);
+    box.Put32("extraB", 12, 0);
+    box.Link("nodeB0", 0, "extraB", 0, kalder_test::Convention::Record0);
+    ASSERT_TRUE(kalder_test::WriteHostFile(drives->Host('D') + "/DATA/3DC/box.3dc", box.Finish().bytes));
+
+    kalder_test::PlayOptions options;
+    options.rounds = 60;
+    int loads = 0;
+    options.print = [&](const std::string &line) { loads += line.find("Project0 loaded") != std::string::npos; };
+    const kalder_test::PlayResult result = kalder_test::PlayRun(options);
+    EXPECT_EQ(result.exit_code, 0) << Played(result);
+    EXPECT_EQ(loads, 1) << Played(result);
+}
 
 } // namespace
 } // namespace demo_run_test
