@@ -830,11 +830,9 @@ hud_shows() { # png
     [ "$(convert "$1" -crop 70x80+18+396 +repage -format "%[fx:int(255*maxima)]" info:)" -gt 16 ]
 }
 
-# A run that loads from the title: Right to "LOAD A GAME", Return opens the list, Return loads the
-# newest save and the level shows within 5 s. Alt+X waits for the level: until the game frame runs,
-# the title's closing rounds read the keys, and a chord pressed and released in them is gone.
-saves_title_load() {
-    start_game kalder saves-kalder-title.out "$saves" || return 1
+# From the intro to the title's save list: Space leaves the intro, Right goes to "LOAD A GAME" and
+# Return opens the list.
+title_load_list() {
     wait_intro window 0 1 1
     xdotool key space
     sleep 0.7
@@ -842,6 +840,14 @@ saves_title_load() {
     sleep 0.4
     xdotool key Return
     sleep 0.8
+}
+
+# A run that loads from the title: Right to "LOAD A GAME", Return opens the list, Return loads the
+# newest save and the level shows within 5 s. Alt+X waits for the level: until the game frame runs,
+# the title's closing rounds read the keys, and a chord pressed and released in them is gone.
+saves_title_load() {
+    start_game kalder saves-kalder-title.out "$saves" || return 1
+    title_load_list
     import -window "$window" "$out/saves-title-list.png"
     lit=$(convert "$out/saves-title-list.png" -crop 240x190+390+100 +repage -format "%[fx:int(255*maxima)]" info:)
     check "saves-title-list: the rows box is not all black" yes "$([ "$lit" -gt 16 ] && echo yes || echo no)"
@@ -1322,13 +1328,7 @@ special_scenario() {
     view=640x390+0+0
 
     start_game kalder special-spirit.out || return 1
-    wait_intro window 0 1 1
-    xdotool key space
-    sleep 0.7
-    xdotool key Right
-    sleep 0.4
-    xdotool key Return
-    sleep 0.8
+    title_load_list
     xdotool key Return
     for _ in $(seq 1 50); do
         import -window "$window" "$out/special-before.png"
