@@ -1149,9 +1149,9 @@ editor_scenario() {
     check "kshow edit reports the save" yes "$(grep -q '^Database saved' "$out/editor-kshow.out" && echo yes || echo no)"
     after=$(stat -c %Y "$database")
     check "kalder.dat was written again" yes "$([ "$after" -gt "$before" ] && echo yes || echo no)"
-    read -r objects boxes links <<<"$in_use_before"
+    set -- $in_use_before
     check "the pastes by kshow's keys stored one more object, box and link" \
-        "$((objects + 1)) $((boxes + 1)) $((links + 1))" "$(project0_in_use "$database")"
+        "$(($1 + 1)) $(($2 + 1)) $(($3 + 1))" "$(project0_in_use "$database")"
     echo "pictures in $out: editor-*.png"
     [ "$fails" -eq 0 ]
 }
