@@ -664,6 +664,29 @@ TEST_F(EdtDemoTest, AFailedWriteKeepsTheOldDatabase)
     EXPECT_EQ(database_file(), before);
 }
 
+// The save reads the file back: a file that does not give back what was written is no saved database,
+// though the write itself went through.
+TEST_F(EdtDemoTest, ASaveThatDoesNotReadBackIsNotReportedSaved)
+{
+    const struct {
+        const char *what;
+        test::FileFault fault;
+    } cases[] = {
+        {"the file cannot be read back", {test::FILE_OP_READ, "kalder.dat", 1, -1}},
+        {"the file does not open again", {test::FILE_OP_OPEN, "kalder.dat", 1, -1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        kalder_test::EditorOptions options;
+        options.at_entry = [&] { test::AddFileFault(c.fault); };
+        const kalder_test::EditorResult result = run("1 key W\n", options);
+        EXPECT_EQ(result.saved, 0);
+        EXPECT_STREQ(EDT_SaveMessage(result.saved), "Database not saved");
+        EXPECT_EQ(EDT_Modified, 1);
+    }
+}
+
 } // namespace
 
 namespace {
