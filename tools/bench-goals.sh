@@ -14,7 +14,7 @@ awk '/^memset of the frame/ { print }
      /^[^ ]/ { keep = 0 }
      keep && /^  / { print }' "$out/render_bench.txt" 2>/dev/null
 
-for program in frame_bench frame_sdl_bench; do
+for program in frame_bench frame_headless_bench; do
     section "Whole frame (${program})"
     grep -E '^(Whole frames|scene |s6-small |s6-small-texel |demo-level )' "$out/$program.txt" 2>/dev/null
 done
