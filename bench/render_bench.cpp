@@ -1153,6 +1153,7 @@ int main(int argc, char **argv)
 #ifdef KALDER_HAVE_OSMESA
     char self[4096] = {};
     if (mesa && readlink("/proc/self/exe", self, sizeof self - 1) > 0) {
+        signal(SIGPIPE, SIG_IGN); // a child that stopped fails its case instead of ending the run
         for (int d = 0; d < 2; d++) {
             StartMesaChild(d, self);
             have[d == 0 ? kSoftpipe : kLlvmpipe] = Links[d].pid > 0;
