@@ -54,6 +54,7 @@ void DSK_FindCdDrive()
             }
         }
     }
+    SYS_NoteFailedFile("?:\\DATA\\1CD.ID");
     SYS_FatalError("Error: your CDROM does not contain a CD of KALDER...\n", 999, 1);
 }
 
@@ -68,6 +69,7 @@ void DSK_FindInstallFolder()
             return;
         }
     }
+    SYS_NoteFailedFile("?:\\VORN\\KALDER\\DATA\\HD.ID");
     SYS_FatalError("Error: Kalder is not installed on your disk...\n", 999, 1);
 }
 

@@ -91,6 +91,7 @@ int32_t FILE_Open(const char *path, int mode)
     }
     int32_t index = PACK_Find(path);
     if (index < 0 || (mode & (O_WRONLY | O_CREAT)) != 0) {
+        SYS_NoteFailedFile(path);
         FILE_FatalError(1, "Kalder Internal Error : Open file Error");
     }
     PACK_Entry *entry = &PACK_Table[index];

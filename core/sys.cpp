@@ -20,6 +20,7 @@
 #include "interface/title.h"
 #include "interface/txt.h"
 #include "plat/dialog.h"
+#include "plat/files.h"
 #include "plat/system.h"
 #include "world/cam.h"
 #include "world/dsn.h"
@@ -37,10 +38,22 @@ MEM_Stack *MEM_Arena;
 MGM_Queue *GAME_EventQueue;
 float GAME_Tuning[3];
 
+static std::string Failed_File;
+
+void SYS_NoteFailedFile(const char *path) { Failed_File = path; }
+
 void SYS_FatalError(const char *text, int code, int)
 {
-    PLAT_MessageBox(WIN_MainWindow, text, "Error", PLAT_ICON_ERROR);
-    PLAT_Exit(int16_t(code));
+    // The game's text seldom says which file it could not use: the standard error does.
+    if (!Failed_File.empty()) {
+        std::string host;
+        const bool found = PLAT_ResolvePath(Failed_File.c_str(), PLAT_RESOLVE_EXISTING, &host) != 0;
+        const std::string note = "kalder: the file that failed: " + Failed_File +
+                                 (found ? " (" + host + ")" : " (not found)") + "\n";
+        PLAT_WriteStderr(note.c_str());
+        Failed_File.clear();
+    }
+    PLAT_FatalBox(WIN_MainWindow, text, "Error", int16_t(code));
 }
 
 void SYS_PrintBanner()
@@ -78,6 +91,7 @@ void SYS_Init()
         SYS_FatalError("Kalder Internal Error : can't create DSN", 999, 1);
     }
     if (DRD_Open("data\\3dc\\dialog.drd") == 0) {
+        SYS_NoteFailedFile("data\\3dc\\dialog.drd");
         SYS_FatalError("Kalder Internal Error : can't create DLG", 999, 1);
     }
     CAM_Init();

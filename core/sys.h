@@ -24,6 +24,10 @@ void SYS_Shutdown();
 void SYS_PrintBanner();
 void SYS_EmptyStep();
 
+// Names the file whose failure the next fatal error reports, for the standard error (the box keeps the
+// game's own text). Called by the loaders just before their SYS_FatalError.
+void SYS_NoteFailedFile(const char *path);
+
 // Shows the text in the "Error" box owned by the main window, then ends the process with the code
 // taken as a signed 16-bit value. flag is not used.
 [[noreturn]] void SYS_FatalError(const char *text, int code, int flag);

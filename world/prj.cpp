@@ -169,6 +169,7 @@ void PRJ_LoadDatabase()
     EDT_Modified = 0;
     if (!FILE_Exists(kDatabaseFile)) {
         PRJ_ClearEditorTable();
+        SYS_NoteFailedFile(kDatabaseFile);
         SYS_FatalError(kDataMissing, 999, 1);
     }
     int32_t handle = FILE_OpenPlain(kDatabaseFile, O_RDONLY | O_BINARY);
@@ -186,6 +187,7 @@ void PRJ_LoadDatabase()
         std::memset(PRJ_Database + bytesRead, 0, size_t(PRJ_DATABASE_SIZE - bytesRead));
     }
     if (!database_valid(bytesRead)) {
+        SYS_NoteFailedFile(kDatabaseFile);
         SYS_FatalError(kDataMissing, 999, 1);
     }
 

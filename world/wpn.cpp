@@ -1,5 +1,5 @@
 // Weapons: the hero's sword, bow and gun hung from its hands, grown into the hand when drawn, fed by
-// the second gauge and put away when it runs out. The thrown weapon is not built yet.
+// the second gauge and put away when it runs out; and the thrown weapon's models, one a projectile slot.
 #include "world/wpn.h"
 
 #include <cstring>

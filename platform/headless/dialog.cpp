@@ -2,6 +2,7 @@
 #include <cstdio>
 
 #include "plat/dialog.h"
+#include "plat/system.h"
 #include "plat/test.h"
 
 #include "internal.h"
@@ -15,6 +16,12 @@ void PLAT_MessageBox(PLAT_Window *owner, const char *text, const char *title, in
     boxes.push_back(test::MessageBox{owner != nullptr, text, title, icon});
     std::fprintf(stderr, "[%s] %s\n", title, text);
     std::fflush(stderr);
+}
+
+void PLAT_FatalBox(PLAT_Window *owner, const char *text, const char *title, int code)
+{
+    PLAT_MessageBox(owner, text, title, PLAT_ICON_ERROR);
+    PLAT_Exit(code);
 }
 
 void HL_ResetDialog() { boxes.clear(); }

@@ -18,6 +18,9 @@ SDL_Renderer *SDLB_Renderer();
 void SDLB_Present();
 // Set when the renderer lost its textures; the next full-screen flip reports a lost surface.
 extern bool SDLB_RenderLost;
+// The status a process ends with when its display is lost: 1, or the fatal error's code while its
+// box is up (PLAT_FatalBox).
+extern int SDLB_LostDisplayStatus;
 // Gives back the display's scaling texture; called by the window before its renderer goes or when
 // the renderer lost its textures.
 void SDLB_DropScaler();

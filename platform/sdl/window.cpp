@@ -18,6 +18,7 @@ struct PLAT_Window {
 };
 
 bool SDLB_RenderLost;
+int SDLB_LostDisplayStatus = 1;
 
 namespace {
 PLAT_Window the_window;
@@ -37,7 +38,7 @@ int display_lost(void *)
     if (write(STDERR_FILENO, line, sizeof line - 1) < 0) {
         // Nothing more can be said.
     }
-    _exit(1);
+    _exit(SDLB_LostDisplayStatus);
 }
 
 // On X, the library SDL loaded ends the process through the exit handlers when its connection breaks;

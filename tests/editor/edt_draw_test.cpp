@@ -13,6 +13,7 @@
 #include "engine3d/maths.h"
 #include "engine3d/object.h"
 #include "engine3d/view.h"
+#include "interface/txt.h"
 #include "tests/support/editor_pictures.h"
 #include "tests/support/engine_area.h"
 #include "tests/support/golden.h"
@@ -282,6 +283,12 @@ TEST(EdtDrawPictureTest, GraphOnBlack)
 }
 
 struct EdtDemoPictureTest : DemoLevelTest {
+    void TearDown() override
+    {
+        // The panel's picture loads the start-up fonts and sprites: a fresh process holds none.
+        TXT_FreeAll();
+        DemoLevelTest::TearDown();
+    }
     void Start(const char *project)
     {
         MakeScreen(640, 480);

@@ -489,6 +489,8 @@ TEST_F(Sym, DamagedDataEndsEveryWalkInsideIt)
         {"ids past the end", SymbolFileBuilder().RawStep({30, 1, 20, kWho, kWhere}).Bytes(), 0, "", -1, 0},
         {"ids past the step", SymbolFileBuilder().RawStep({5, 1, 3, kWho, kWhere, kHelp, 0}).Bytes(), 0, "", -1, 0},
         {"a text past the end", SymbolFileBuilder().RawStep({9, 1, 1, kWho, 50, 'a', 'b', 'c'}).Bytes(), 0, "", -1, 0},
+        {"a sentence past its step's length, inside the data",
+         SymbolFileBuilder().RawStep({6, 1, 1, kWho, 4, 'a'}).Step(0, {kHelp}, "zz").Bytes(), 0, "", -1, 0},
         {"a key whose text runs past the end",
          SymbolFileBuilder().Step(1, {kWho}, "B").RawStep({8, 0, 1, kWho, 40, 'x'}).Bytes(), 1, "B", 0, 0},
         {"20 shown ids", SymbolFileBuilder().Step(1, twenty, "C").Step(0, {kEnd}, "").Bytes(), 15, "C", 14, 0},

@@ -2,7 +2,8 @@
 # The tools' answers to a file that is not there and to one that is not of its kind
 # (tool_answers_test.sh <kdev> <mkdemo> [kshow]): every subcommand that opens a file says "not found"
 # with the host path it tried and the drive map it used, and ends with 1; a file that is there keeps
-# its kind's own refusal.
+# its kind's own refusal. A wrong command line gets one line on the standard error that says what was
+# wrong, and ends with 1.
 set -u
 kdev=$1
 mkdemo=$2
@@ -61,6 +62,15 @@ done <<ROWS
 1|kdev: $dir/none: not found (tried $dir/none)|special|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|ai|$dir/none
 1|kdev: $dir/none: not found (tried $dir/none)|fight|$dir/none
+1|kdev: $dir/none: not found (tried $dir/none)|saves|$dir/none
+1|kdev: D:\\none.sym: not found (tried $D/none.sym; $map)|sym|D:\\none.sym
+1|kdev: no command nosuch (kdev alone lists them)|nosuch
+1|kdev fx: wrong arguments (none given); usage: kdev fx <folder> [--project NAME] [--ticks N] [--burst] [--png OUT.png]|fx
+1|kdev fx: wrong arguments ($dir/demo --bogus); usage: kdev fx <folder> [--project NAME] [--ticks N] [--burst] [--png OUT.png]|fx|$dir/demo|--bogus
+1|kdev ring: wrong arguments ($dir/demo --frames); usage: kdev ring <folder> [--commands C,C,...] [--frames N] [--status] [--png OUT.png]|ring|$dir/demo|--frames
+1|kdev disclists: wrong arguments ($dir/demo --out); usage: kdev disclists <folder> [--out DIR]|disclists|$dir/demo|--out
+1|kdev ai: wrong arguments ($dir/demo --seed); usage: kdev ai <folder> [--project NAME] [--frames N] [--seed S] [--place X,Y,Z@K]...|ai|$dir/demo|--seed
+1|kdev render: wrong arguments (--nothing $dir/demo); usage: kdev render <folder>; kdev render --stats; kdev render --false-colour <folder>; kdev render --anim <folder>; kdev render --light-orbit <folder>|render|--nothing|$dir/demo
 1|kdev: D:\\DATA\\junk.bin: not a scene stream|dsn|D:\\DATA\\junk.bin
 1|kdev: D:\\DATA\\junk.bin: not a container|dan|D:\\DATA\\junk.bin
 1|Film D:\\DATA\\junk.bin: too short to be a film|film|D:\\DATA\\junk.bin|$dir/film
@@ -71,6 +81,32 @@ ROWS
 err=$(cd "$dir/empty" && env -u KALDER_DRIVES "$kdev" dsn nothing.dsn 2>&1 >/dev/null)
 [ "$err" = "kdev: nothing.dsn: not found (tried no drive; drives none (KALDER_DRIVES unset and no ./drives folder))" ] ||
     { echo "FAIL: kdev dsn without a drive map: $err"; fails=$((fails + 1)); }
+
+# kshow: a track past the disc's last, and wrong command lines.
+if [ -n "$kshow" ]; then
+    while IFS='|' read -r expected args; do
+        [ -z "$expected" ] && continue
+        old_ifs=$IFS
+        IFS='|'
+        # shellcheck disable=SC2086
+        set -- $args
+        IFS=$old_ifs
+        err=$(SDL_AUDIODRIVER=dummy "$kshow" "$@" 2>&1 >/dev/null)
+        got=$?
+        if [ "$got" != 1 ] || [ "$err" != "$expected" ]; then
+            printf 'FAIL: kshow %s: status %s, expected 1\n      got      %s\n      expected %s\n' "$*" "$got" "$err" \
+                "$expected"
+            fails=$((fails + 1))
+        fi
+    done <<ROWS
+kshow cd: no track 99: the disc has tracks 1 to 3|cd|99
+kshow cd: no track 0: the disc has tracks 1 to 3|cd|0
+kshow cd: wrong arguments (none given); usage: kshow cd <n>; kshow cd --playlist <hex> [--seconds S]|cd
+kshow cd: wrong arguments (two); usage: kshow cd <n>; kshow cd --playlist <hex> [--seconds S]|cd|two
+kshow: no command nosuch (kshow alone lists them)|nosuch
+kshow ring: wrong arguments (none given); usage: kshow ring <folder>|ring
+ROWS
+fi
 
 # kshow's sound script without the disc's bank.
 if [ -n "$kshow" ]; then

@@ -82,6 +82,7 @@ void ResetCore()
     INP_SavedUnits = INP_SavedTicks = 0;
     INP_LastJoystick = INP_JoyReport{};
     INP_LastPad = INP_PadReport{-1, -1, 0};
+    INP_LastPointer = INP_PointerReport{};
     JOY_State[0] = JOY_State[1] = JOY_Record{};
     JOY_Count = 0;
     CLK_LastTick = CLK_LastStep = CLK_Unit = CLK_TickPeriod = 0;

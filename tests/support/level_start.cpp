@@ -16,6 +16,7 @@
 #include "world/actor.h"
 #include "world/dan.h"
 #include "world/dsn.h"
+#include "world/flick.h"
 #include "world/game.h"
 #include "world/prj.h"
 #include "world/prj_load.h"
@@ -48,6 +49,12 @@ void NewGameState()
         std::memset(static_cast<void *>(&projectile), 0, sizeof projectile);
     }
     ACTOR_ActiveCount1 = ACTOR_ActiveCount2 = 0;
+    // The light slots keep their owners from level to level, as the game's do: a fresh process has none,
+    // and a slot still naming an actor of an earlier case would draw for it.
+    for (FLICK_Slot &light : FLICK_Slots) {
+        light = FLICK_Slot{};
+    }
+    FLICK_LightsPresent = FLICK_LightsCreated = 0;
     PRJ_ClearVisited();
     PRJ_SkipNextVisited = 0;
     INV_Reset();

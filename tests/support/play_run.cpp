@@ -6,12 +6,14 @@
 
 #include "core/dsp.h"
 #include "core/game_frame.h"
+#include "core/inp.h"
 #include "core/mgm.h"
 #include "core/opt.h"
 #include "core/rand.h"
 #include "core/sys.h"
 #include "engine3d/proctex.h"
 #include "films/hnm.h"
+#include "interface/hud.h"
 #include "interface/title.h"
 #include "interface/txt.h"
 #include "plat/test.h"
@@ -50,11 +52,16 @@ std::string format(const char *pattern, double a, double b = 0.0, double c = 0.0
 
 PlayResult PlayRun(const PlayOptions &options)
 {
-    // A run starts from what a fresh process holds: the generator as if seeded with 1 and the HUD's
-    // fire cold, whatever runs came before it in this process.
+    // A run starts from what a fresh process holds: the generator as if seeded with 1, the HUD's fire
+    // cold and its gauges' shown values full (they flash while they differ from the hero's), whatever
+    // runs came before it in this process.
     SYS_SRand(1);
     std::memset(GFX_FireMap, 0, sizeof GFX_FireMap);
     GFX_FireSeed = GFX_FIRE_SEED_START;
+    HUD_Memory = {100.0f, 100.0f, 0};
+    // Nor has it seen the pointer: in play nothing posts it, so what a case before left would stay.
+    GAME_RawInput = GAME_RawInputRecord{};
+    INP_LastPointer = INP_PointerReport{};
     PlayResult result;
     Watch watch;
     int round = 0;

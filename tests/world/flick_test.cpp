@@ -53,8 +53,12 @@ std::vector<int32_t> Truncated(const ActorRecord *a, double lift = 0.0)
 struct FlickTest : TriggerTest {
     void TearDown() override
     {
-        // The engine's light table outlives the level: give back what the case made.
+        // The engine's light table outlives the level: give back what the case made. The slots' owners
+        // go too, as a fresh process has none.
         FLICK_Reset();
+        for (FLICK_Slot &s : FLICK_Slots) {
+            s = FLICK_Slot{};
+        }
         TriggerTest::TearDown();
     }
     // The level with the box carrying a light (and, with tinted, every loaded model).

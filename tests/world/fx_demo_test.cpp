@@ -143,20 +143,34 @@ TEST(FxDemoTest, AFastMoverLeavesATrail)
 
 TEST(FxDemoTest, ARingBurstFliesOutInACircle)
 {
-    DemoRun run;
-    run.project = "Project0";
-    run.frames = 1;
-    run.first = [] {
-        // 300 units the way the hero faces, as a projectile it launched would fly.
-        const ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
-        const double a = double(4096 - hero.heading) * 6.2831853071794 / 4096.0;
-        const float centre[3] = {float(hero.position[0] + 300.0 * std::cos(a)), float(hero.position[1]),
-                                 float(hero.position[2] + 300.0 * std::sin(a))};
-        FX_RingBurst(centre);
+    // The burst about the hero's chest, where the follow camera looks; the same frame without it shows
+    // what the burst adds.
+    const auto play = [](bool burst) {
+        DemoRun run;
+        run.project = "Project0";
+        run.frames = 1;
+        run.first = [burst] {
+            // The particles' models, as the fight's effects load them.
+            Stance();
+            const ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
+            const float centre[3] = {float(hero.position[0]), float(hero.position[1] - 80.0),
+                                     float(hero.position[2])};
+            if (burst) {
+                FX_RingBurst(centre);
+            }
+        };
+        return run.Run();
     };
-    const kalder_test::PlayResult r = run.Run();
+    const kalder_test::PlayResult with = play(true);
     EXPECT_EQ(FX_ParticleWrite, 32);
-    EXPECT_TRUE(Golden("fx-ring-burst-640x480", r));
+    const kalder_test::PlayResult without = play(false);
+    ASSERT_EQ(with.last_frame.size(), without.last_frame.size());
+    size_t changed = 0;
+    for (size_t i = 0; i < with.last_frame.size(); i++) {
+        changed += with.last_frame[i] != without.last_frame[i];
+    }
+    EXPECT_GT(changed, 200u) << "the burst is seen";
+    EXPECT_TRUE(Golden("fx-ring-burst-640x480", with));
 }
 
 // The hero put at a place before every frame's tick, and a reading after each.

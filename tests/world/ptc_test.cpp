@@ -253,6 +253,35 @@ TEST_F(Particles, SpawnShiftsAreHeldToAShiftCount)
     }
 }
 
+// A particle gives a birth when its draw is at most the chance: a draw of exactly the chance gives one,
+// a draw one above it none.
+TEST_F(Particles, ADrawOfExactlyTheChanceGivesABirth)
+{
+    // A generator state whose next draw is the given one.
+    const auto state_before = [](uint32_t draw) {
+        uint32_t inverse = 1;
+        for (int i = 0; i < 5; i++) { // Newton's steps for the inverse of the multiplier modulo 2^32
+            inverse *= 2u - 214013u * inverse;
+        }
+        return ((draw << 16) - 2531011u) * inverse;
+    };
+    const struct {
+        uint32_t draw;
+        int32_t live;
+    } rows[] = {{1, 8}, {2, 7}};
+    for (const auto &r : rows) {
+        SCOPED_TRACE(r.draw);
+        ParticleSource f = Still(8);
+        f.spawn_shift = 14; // a chance of 32767 >> 14 = 1
+        Load(f);
+        SYS_SRand(state_before(r.draw));
+        ASSERT_EQ(uint32_t(SYS_Rand()), r.draw);
+        SYS_SRand(state_before(r.draw));
+        PART_Update();
+        EXPECT_EQ(PART_LiveCount, r.live) << "the head freed, and a birth only at a draw of the chance";
+    }
+}
+
 TEST_F(Particles, TheStepMovesAgesAndPushes)
 {
     Load(Still(1));

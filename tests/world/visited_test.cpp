@@ -233,6 +233,15 @@ TEST_F(RestoreTest, TheRememberedObjectsComeBackAndTheHeroArrivesTurnedRound)
              r.entries[kHero].heading = 1024;
          },
          {700, 140, 0}, 3072, 1, 1024, false, {-1400, 172, 400}},
+        {"of two points equally near the first wins",
+         [](VisitedRecord &r, LevelRecord &p) {
+             p.zones[5].point_count = 2;
+             const int32_t points[2][3] = {{1200, 140, 0}, {1400, 140, 0}};
+             std::memcpy(p.zones[5].points, points, sizeof points);
+             r.entries[kHero].position[0] = 1300.0;
+             r.entries[kHero].heading = 1024;
+         },
+         {1200, 140, 0}, 3072, 1, 1024, false, {-1400, 172, 400}},
         {"headings outside a turn are kept within it",
          [](VisitedRecord &r, LevelRecord &) {
              r.entries[kHero].heading = -5;

@@ -255,67 +255,118 @@ static bool ticks_and_png(int argc, char **argv, int32_t *ticks, const char **pn
     return true;
 }
 
-static int usage()
+static const char Usage[] =
+    "usage: kdev resolve <game path>...\n"
+    "       kdev find <pattern>\n"
+    "       kdev mkpack [--as-given] <out.bf> NAME=hostfile...\n"
+    "       kdev pack <game path of a .bf>\n"
+    "       kdev prj <folder>\n"
+    "       kdev level <folder> [--ticks N] [--png OUT.png]\n"
+    "       kdev shadows <folder> [--real] [--ticks N] [--png OUT.png] [--texture OUT2.png]\n"
+    "       kdev ring <folder> [--commands C,C,...] [--frames N] [--status] [--png OUT.png]\n"
+    "       kdev ripple <folder> [--steps N] [--seed S] [--keys K,K,...] [--png OUT.png]\n"
+    "       kdev zones <folder> [--project NAME]\n"
+    "       kdev trg <folder> [project]\n"
+    "       kdev disclists <folder> [--out DIR]\n"
+    "       kdev drd <folder> [--wav N OUT.wav]\n"
+    "       kdev dialog <folder> <entry> <OUTDIR>\n"
+    "       kdev menu <OUTDIR>\n"
+    "       kdev anim <folder>\n"
+    "       kdev fight <folder> [--ticks N] [--png OUTDIR]\n"
+    "       kdev camera <folder>\n"
+    "       kdev phys [scenario]\n"
+    "       kdev powers [type]\n"
+    "       kdev fx <folder> [--project NAME] [--ticks N] [--burst] [--png OUT.png]\n"
+    "       kdev particles <folder> [--project NAME] [--ticks N] [--png OUT.png]\n"
+    "       kdev lights <folder> [--project NAME] [--ticks N] [--png OUT.png]\n"
+    "       kdev special <folder> [--project NAME] [--charge C] [--ticks N] [--png OUT.png]\n"
+    "       kdev play <folder> [--frames N] [--place X,Y,Z@K]... [--project NAME] [--png OUT.png] [--triggers]\n"
+    "                 [--keys SCRIPT] [--trace OUT] [--partner] [--save NAME@K]... [--load NAME@K]...\n"
+    "                 (with --keys or --trace, frames count from the end of the first level load; --partner:\n"
+    "                 the hero is a conversation partner, so that a character with symbol data talks to it;\n"
+    "                 --save and --load save the game under NAME, or load it, before round K)\n"
+    "       kdev ai <folder> [--project NAME] [--frames N] [--seed S] [--place X,Y,Z@K]...\n"
+    "       kdev replay show FILE | record <folder> --keys SCRIPT --frames N [--sums OUT]\n"
+    "                   | play <folder> [--sums OUT] [--png-at F,F,...]\n"
+    "                   (frames count from the end of the first level load; --sums writes\n"
+    "                   \"<frame> <frame crc> <crc outside the indicator> <world digest>\" a frame)\n"
+    "       kdev edit <folder> --script FILE [--png-at F,F,...]\n"
+    "                 (script lines: <frame> key <name|0xNN> | <frame> move X Y | <frame> down|up 1|2)\n"
+    "       kdev obj <game path of a 3D file>\n"
+    "       kdev render <folder>\n"
+    "       kdev render --stats\n"
+    "       kdev render --false-colour <folder>\n"
+    "       kdev render --anim <folder>\n"
+    "       kdev render --light-orbit <folder>\n"
+    "       kdev boxes [--png <folder>]\n"
+    "       kdev coll <game path of a .3di> [--wire <out.png>]\n"
+    "       kdev blend <folder>\n"
+    "       kdev sprites <folder>\n"
+    "       kdev gfx <folder>\n"
+    "       kdev tint <folder>\n"
+    "       kdev hmap <game path> [out.png] [--camera]\n"
+    "       kdev fsb <game path of a bank>\n"
+    "       kdev dsn <game path> [--png OUTDIR]\n"
+    "       kdev dan <game path>\n"
+    "       kdev sym <game path of a symbol file>\n"
+    "       kdev mkscene <folder>\n"
+    "       kdev prof <out.png>\n"
+    "       kdev spr <game path> <out.png>\n"
+    "       kdev text <folder>\n"
+    "       kdev film <game path> [<folder>] [--size WxH] [--555] [--picture]\n"
+    "       kdev hud <folder>\n"
+    "       kdev inv <file> [offset]\n"
+    "       kdev icons <game path of a .bf> <folder>\n"
+    "       kdev saves <folder> [--png OUTDIR]\n";
+
+static int Argc;
+static char **Argv;
+
+// A wrong command line: the whole list without arguments; otherwise one line that says what was wrong
+// (the command unknown, or its arguments) and gives that command's own usage. Ends with 1.
+int KdevUsage()
 {
-    std::fprintf(stderr,
-                 "usage: kdev resolve <game path>...\n"
-                 "       kdev find <pattern>\n"
-                 "       kdev mkpack [--as-given] <out.bf> NAME=hostfile...\n"
-                 "       kdev pack <game path of a .bf>\n"
-                 "       kdev prj <folder>\n"
-                 "       kdev level <folder> [--ticks N] [--png OUT.png]\n"
-                 "       kdev shadows <folder> [--real] [--ticks N] [--png OUT.png] [--texture OUT2.png]\n"
-                 "       kdev ring <folder> [--commands C,C,...] [--frames N] [--status] [--png OUT.png]\n"
-                 "       kdev ripple <folder> [--steps N] [--seed S] [--keys K,K,...] [--png OUT.png]\n"
-                 "       kdev zones <folder> [--project NAME]\n"
-                 "       kdev trg <folder> [project]\n"
-                 "       kdev disclists <folder> [--out DIR]\n"
-                 "       kdev drd <folder> [--wav N OUT.wav]\n"
-                 "       kdev dialog <folder> <entry> <OUTDIR>\n"
-                 "       kdev menu <OUTDIR>\n"
-                 "       kdev anim <folder>\n"
-                 "       kdev fight <folder> [--ticks N] [--png OUTDIR]\n"
-                 "       kdev camera <folder>\n"
-                 "       kdev phys [scenario]\n"
-                 "       kdev powers [type]\n"
-                 "       kdev fx <folder> [--project NAME] [--ticks N] [--burst] [--png OUT.png]\n"
-                 "       kdev particles <folder> [--project NAME] [--ticks N] [--png OUT.png]\n"
-                 "       kdev lights <folder> [--project NAME] [--ticks N] [--png OUT.png]\n"
-                 "       kdev special <folder> [--project NAME] [--charge C] [--ticks N] [--png OUT.png]\n"
-                 "       kdev play <folder> [--frames N] [--place X,Y,Z@K]... [--project NAME] [--png OUT.png] [--triggers]\n"
-                 "                 [--keys SCRIPT] [--trace OUT] [--partner] [--save NAME@K]... [--load NAME@K]...\n"
-                 "       kdev ai <folder> [--project NAME] [--frames N] [--seed S] [--place X,Y,Z@K]...\n"
-                 "       kdev replay show FILE | record <folder> --keys SCRIPT --frames N [--sums OUT]\n"
-                 "                   | play <folder> [--sums OUT] [--png-at F,F,...]\n"
-                 "       kdev edit <folder> --script FILE [--png-at F,F,...]\n"
-                 "       kdev obj <game path of a 3D file>\n"
-                 "       kdev render <folder>\n"
-                 "       kdev render --stats\n"
-                 "       kdev render --false-colour <folder>\n"
-                 "       kdev render --anim <folder>\n"
-                 "       kdev render --light-orbit <folder>\n"
-                 "       kdev boxes [--png <folder>]\n"
-                 "       kdev coll <game path of a .3di> [--wire <out.png>]\n"
-                 "       kdev blend <folder>\n"
-                 "       kdev sprites <folder>\n"
-                 "       kdev gfx <folder>\n"
-                 "       kdev tint <folder>\n"
-                 "       kdev hmap <game path> [out.png] [--camera]\n"
-                 "       kdev fsb <game path of a bank>\n"
-                 "       kdev dsn <game path> [--png OUTDIR]\n"
-                 "       kdev dan <game path>\n"
-                 "       kdev sym <game path of a symbol file>\n"
-                 "       kdev mkscene <folder>\n"
-                 "       kdev prof <out.png>\n"
-                 "       kdev spr <game path> <out.png>\n"
-                 "       kdev text <folder>\n"
-                 "       kdev film <game path> [<folder>] [--size WxH] [--555] [--picture]\n"
-                 "       kdev hud <folder>\n"
-                 "       kdev inv <file> [offset]\n"
-                 "       kdev icons <game path of a .bf> <folder>\n"
-                 "       kdev saves <folder> [--png OUTDIR]\n");
-    return 2;
+    if (Argc < 2) {
+        std::fputs(Usage, stderr);
+        return 1;
+    }
+    // The command's lines of the list: those that begin with "kdev <command>", and the continuation
+    // lines after them.
+    const std::string command = Argv[1];
+    std::string own;
+    bool in_command = false;
+    const char *line = Usage;
+    while (*line != 0) {
+        const char *end = std::strchr(line, '\n');
+        std::string text(line, end != nullptr ? size_t(end - line) : std::strlen(line));
+        line = end != nullptr ? end + 1 : line + text.size();
+        const size_t first = text.find_first_not_of(' ');
+        const size_t at = text.find("kdev ");
+        if (at != std::string::npos && (at == first || text.compare(first, 6, "usage:") == 0)) {
+            const std::string rest = text.substr(at + 5);
+            in_command = rest.compare(0, command.size(), command) == 0 &&
+                         (rest.size() == command.size() || rest[command.size()] == ' ');
+            if (in_command) {
+                own += (own.empty() ? "" : "; ") + text.substr(at);
+            }
+        } else if (in_command) {
+            own += " " + text.substr(first);
+        }
+    }
+    if (own.empty()) {
+        std::fprintf(stderr, "kdev: no command %s (kdev alone lists them)\n", command.c_str());
+        return 1;
+    }
+    std::string given;
+    for (int i = 2; i < Argc; i++) {
+        given += std::string(i > 2 ? " " : "") + Argv[i];
+    }
+    std::fprintf(stderr, "kdev %s: wrong arguments (%s); usage: %s\n", command.c_str(),
+                 given.empty() ? "none given" : given.c_str(), own.c_str());
+    return 1;
 }
+
+static int usage() { return KdevUsage(); }
 
 static int resolve(int argc, char **argv)
 {
@@ -1283,7 +1334,7 @@ static int inv(const char *file, const char *offset_text)
     const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (uint64_t(offset) + INV_IMAGE_BYTES > bytes.size()) {
         std::fprintf(stderr, "kdev inv: %s holds no inventory at %lld\n", file, offset);
-        return 2;
+        return 1;
     }
     const uint8_t *image = bytes.data() + offset;
     const auto i32 = [image](int32_t at) {
@@ -1389,6 +1440,8 @@ static int icons(const char *pack, const char *folder)
 
 int main(int argc, char **argv)
 {
+    Argc = argc;
+    Argv = argv;
     if (argc < 2) {
         return usage();
     }

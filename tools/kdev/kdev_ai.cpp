@@ -8,6 +8,7 @@
 
 #include "core/rand.h"
 #include "tests/support/ai_trace.h"
+#include "tools/kdev/kdev_files.h"
 #include "tools/kdev/kdev_play.h"
 
 int KdevAi(int argc, char **argv)
@@ -15,9 +16,7 @@ int KdevAi(int argc, char **argv)
     KdevPlayArgs args;
     args.options.rounds = 400;
     if (!KdevReadPlayArgs(argc, argv, KDEV_TAKES_SEED, args)) {
-        std::fprintf(stderr,
-                     "usage: kdev ai <folder> [--project NAME] [--frames N] [--seed S] [--place X,Y,Z@K]...\n");
-        return 2;
+        return KdevUsage();
     }
     kalder_test::AiTrace trace;
     const uint32_t seed = args.seed;

@@ -66,7 +66,7 @@ int KdevDiscLists(int argc, char **argv)
         if (written != 5) {
             char name[32];
             std::snprintf(name, sizeof name, tool.pattern, int(written));
-            std::printf("cannot create %s\n", name);
+            std::fprintf(stderr, "kdev disclists: cannot create %s\n", name);
             return 1;
         }
         for (int n = 0; n < 5; n++) {

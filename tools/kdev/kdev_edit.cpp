@@ -20,12 +20,7 @@
 
 namespace {
 
-int usage()
-{
-    std::fprintf(stderr, "usage: kdev edit <folder> --script FILE [--png-at F,F,...]\n"
-                         "  script lines: <frame> key <name|0xNN> | <frame> move X Y | <frame> down|up 1|2\n");
-    return 2;
-}
+int usage() { return KdevUsage(); }
 
 } // namespace
 
@@ -53,8 +48,8 @@ int KdevEdit(int argc, char **argv)
     }
     std::ifstream in(script, std::ios::binary);
     if (!in) {
-        std::fprintf(stderr, "cannot read editor script %s\n", script);
-        return 2;
+        std::fprintf(stderr, "kdev edit: cannot read editor script %s\n", script);
+        return 1;
     }
     std::ostringstream text;
     text << in.rdbuf();
@@ -62,7 +57,7 @@ int KdevEdit(int argc, char **argv)
     const std::string refusal = kalder_test::ParseEditorScript(text.str(), options.events);
     if (!refusal.empty()) {
         std::fputs(refusal.c_str(), stderr);
-        return 2;
+        return 1;
     }
     // The run goes on past the script to the last picture asked for.
     const int by_script = (options.events.empty() ? 0 : options.events.back().frame) + 3;

@@ -13,5 +13,9 @@ bool KdevFileFound(const char *path, const char *alternative = nullptr);
 // The same for a host file or folder named on the command line (kdev inv, the installation folders).
 bool KdevHostFound(const char *shown, const std::string &host);
 
+// kdev's answer to a wrong command line, defined beside its list of commands: one line that says what
+// was wrong and gives the command's usage. Returns 1, the status to end with.
+int KdevUsage();
+
 // Maps <folder>/drives as the programs do; false (with the message printed) when there is none.
 bool KdevMapDrives(const char *folder);

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/kdev/kdev_files.h"
 #include "tools/kdev/kdev_play.h"
 #include "world/actor.h"
 #include "world/fx.h"
@@ -42,11 +43,7 @@ void Print_Tables()
     }
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: kdev fx <folder> [--project NAME] [--ticks N] [--burst] [--png OUT.png]\n");
-    return 2;
-}
+int Usage() { return KdevUsage(); }
 
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/kdev/kdev_files.h"
 #include "tools/kdev/kdev_play.h"
 #include "world/actor.h"
 #include "world/flick.h"
@@ -32,11 +33,7 @@ void Print_State(const char *when)
     }
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: kdev lights <folder> [--project NAME] [--ticks N] [--png OUT.png]\n");
-    return 2;
-}
+int Usage() { return KdevUsage(); }
 
 } // namespace
 

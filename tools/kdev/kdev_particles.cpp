@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/kdev/kdev_files.h"
 #include "tools/kdev/kdev_play.h"
 #include "world/level_record.h"
 #include "world/prj.h"
@@ -55,11 +56,7 @@ void Print_Params()
     Print_Word("on", 480, PRJ_Current->particles_on, PART_On, false);
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: kdev particles <folder> [--project NAME] [--ticks N] [--png OUT.png]\n");
-    return 2;
-}
+int Usage() { return KdevUsage(); }
 
 } // namespace
 

@@ -2,6 +2,7 @@
 // 35 ms a round, the hero put where asked; prints the fades, the projects made current, the loads
 // and the end, and writes the last frame presented; with --triggers, the scene triggers that fired.
 // Its options and run are kdev ai's as well.
+#include "tools/kdev/kdev_files.h"
 #include "tools/kdev/kdev_play.h"
 #include "tools/kdev/kdev_level.h"
 
@@ -86,16 +87,7 @@ bool parse_number(const char *text, long &value)
     return end != text && *end == '\0';
 }
 
-int usage()
-{
-    std::fprintf(stderr,
-                 "usage: kdev play <folder> [--frames N] [--place X,Y,Z@K]... [--project NAME] [--png OUT.png]\n"
-                 "                 [--triggers] [--keys SCRIPT] [--trace OUT] [--partner] [--save NAME@K]... [--load NAME@K]...\n"
-                 "  with --keys or --trace, frames count from the end of the first level load\n"
-                 "  --partner: the hero is a conversation partner, so that a character with symbol data talks to it\n"
-                 "  --save and --load save the game under NAME, or load it, before round K\n");
-    return 2;
-}
+int usage() { return KdevUsage(); }
 
 } // namespace
 
@@ -226,7 +218,7 @@ int KdevPlay(int argc, char **argv)
             const std::string refusal = kalder_test::LoadKeyScript(args.keys, events);
             if (!refusal.empty()) {
                 std::fputs(refusal.c_str(), stderr);
-                return 2;
+                return 1;
             }
         }
         kalder_test::ScriptedRun(args.options, std::move(events), args.options.rounds, &trace_text);

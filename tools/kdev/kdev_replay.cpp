@@ -1,6 +1,7 @@
 // kdev replay: the replay recorder and player driven from the developer's side, since nothing in the
 // game starts them. Both runs start the game as kdev play does, hold the time factor at 1.0 and count
 // frames from the end of the first level load; frame 0 starts the recording or the playback.
+#include "tools/kdev/kdev_files.h"
 #include "tools/kdev/kdev_replay.h"
 
 #include <cstdio>
@@ -25,15 +26,7 @@
 
 namespace {
 
-int usage()
-{
-    std::fprintf(stderr, "usage: kdev replay show FILE\n"
-                         "       kdev replay record <folder> --keys SCRIPT --frames N [--sums OUT]\n"
-                         "       kdev replay play <folder> [--sums OUT] [--png-at F,F,...]\n"
-                         "  frames count from the end of the first level load; --sums writes\n"
-                         "  \"<frame> <frame crc> <crc outside the indicator> <world digest>\" a frame\n");
-    return 2;
-}
+int usage() { return KdevUsage(); }
 
 // Where the HUD draws the record and replay indicators on a 640 x 480 screen: left out of the second
 // checksum, since the two runs show different ones.
@@ -154,7 +147,7 @@ int record(int argc, char **argv)
     const std::string refusal = kalder_test::LoadKeyScript(play.keys, events);
     if (!refusal.empty()) {
         std::fputs(refusal.c_str(), stderr);
-        return 2;
+        return 1;
     }
     const int frames = play.options.rounds;
     std::string trace;

@@ -60,15 +60,15 @@ void print_game()
 int KdevSaves(const char *folder, const char *png_folder)
 {
     if (!KdevMapDrives(folder)) {
-        return 2;
+        return 1;
     }
     DSK_Locate();
     char table[260];
     std::snprintf(table, sizeof table, "%sdata\\game\\game.dat", DSK_InstallPath());
     std::string host;
     if (!PLAT_ResolvePath(table, PLAT_RESOLVE_EXISTING, &host)) {
-        std::printf("kdev saves: no game.dat in %s\n", folder);
-        return 2;
+        std::fprintf(stderr, "kdev saves: no game.dat in %s\n", folder);
+        return 1;
     }
     PRJ_LoadDatabase();
     if (png_folder != nullptr) {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tools/kdev/kdev_files.h"
 #include "tools/kdev/kdev_play.h"
 #include "world/actor.h"
 #include "world/spc.h"
@@ -36,11 +37,7 @@ const ActorRecord *Steered()
     return hero->coupled != nullptr ? hero->coupled : hero;
 }
 
-int Usage()
-{
-    std::fprintf(stderr, "usage: kdev special <folder> [--project NAME] [--charge C] [--ticks N] [--png OUT.png]\n");
-    return 2;
-}
+int Usage() { return KdevUsage(); }
 
 } // namespace
 

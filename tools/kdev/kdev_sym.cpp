@@ -10,6 +10,7 @@
 
 #include "interface/sym.h"
 #include "plat/files.h"
+#include "tools/kdev/kdev_files.h"
 
 namespace {
 
@@ -49,9 +50,12 @@ std::string describe_id(uint8_t id)
 
 int KdevSym(const char *path)
 {
+    if (!KdevFileFound(path)) {
+        return 1;
+    }
     std::vector<uint8_t> bytes;
     if (!read_whole(path, &bytes)) {
-        std::printf("cannot read %s\n", path);
+        std::fprintf(stderr, "kdev sym: cannot read %s\n", path);
         return 1;
     }
     const uint32_t size = uint32_t(bytes.size());

@@ -52,6 +52,7 @@
 #include <cstdlib>
 #include <cmath>
 #include <cstring>
+#include <string>
 #include <vector>
 
 #include "core/cd.h"
@@ -301,21 +302,57 @@ static int sound()
     return 0;
 }
 
+static const char *const Usage_Lines[] = {
+    "kshow echo", "kshow controls [device]", "kshow card <window|fullscreen> <W>x<H>", "kshow sound", "kshow prof",
+    "kshow cd <n>", "kshow cd --playlist <hex> [--seconds S]", "kshow ring <folder>", "kshow ripple <folder>",
+    "kshow replay <folder> [--record [--frames N]]", "kshow edit <folder>",
+};
+static int Argc;
+static char **Argv;
+
+// A wrong command line: the whole list without arguments; otherwise one line that says what was wrong
+// (the command unknown, or its arguments) and gives that command's own usage. Ends with 1.
 static int usage()
 {
-    std::fprintf(stderr, "usage: kshow echo\n       kshow controls [device]\n"
-                         "       kshow card <window|fullscreen> <W>x<H>\n       kshow sound\n"
-                         "       kshow prof\n       kshow cd <n>\n       kshow cd --playlist <hex> [--seconds S]\n"
-                         "       kshow ring <folder>\n       kshow ripple <folder>\n"
-                         "       kshow replay <folder> [--record [--frames N]]\n"
-                         "       kshow edit <folder>\n");
-    return 2;
+    if (Argc < 2) {
+        const char *lead = "usage: ";
+        for (const char *line : Usage_Lines) {
+            std::fprintf(stderr, "%s%s\n", lead, line);
+            lead = "       ";
+        }
+        return 1;
+    }
+    const std::string command = Argv[1];
+    std::string own;
+    for (const char *line : Usage_Lines) {
+        const std::string text = line;
+        if (text.compare(6, command.size(), command) == 0 &&
+            (text.size() == 6 + command.size() || text[6 + command.size()] == ' ')) {
+            own += (own.empty() ? "" : "; ") + text;
+        }
+    }
+    if (own.empty()) {
+        std::fprintf(stderr, "kshow: no command %s (kshow alone lists them)\n", command.c_str());
+        return 1;
+    }
+    std::string given;
+    for (int i = 2; i < Argc; i++) {
+        given += std::string(i > 2 ? " " : "") + Argv[i];
+    }
+    std::fprintf(stderr, "kshow %s: wrong arguments (%s); usage: %s\n", command.c_str(),
+                 given.empty() ? "none given" : given.c_str(), own.c_str());
+    return 1;
 }
 
 static int cd_track(uint32_t track)
 {
     if (CD_Open() == 0) {
         std::fprintf(stderr, "kshow: the CD device did not open\n");
+        return 1;
+    }
+    if (track < 1 || track > CD_TrackCount) {
+        std::fprintf(stderr, "kshow cd: no track %u: the disc has tracks 1 to %u\n", track, unsigned(CD_TrackCount));
+        CD_Close();
         return 1;
     }
     std::printf("tracks %u\nplay %u\n", CD_TrackCount, track);
@@ -368,7 +405,12 @@ static int cd_playlist(uint32_t tracks, double seconds)
 static int cd(int argc, char **argv)
 {
     if (argc == 3) {
-        return cd_track(uint32_t(std::strtoul(argv[2], nullptr, 10)));
+        char *end = nullptr;
+        const unsigned long track = std::strtoul(argv[2], &end, 10);
+        if (end == argv[2] || *end != '\0' || track > 0xFFFFu) {
+            return usage();
+        }
+        return cd_track(uint32_t(track));
     }
     if ((argc == 4 || argc == 6) && std::strcmp(argv[2], "--playlist") == 0) {
         double seconds = 8;
@@ -541,6 +583,8 @@ static int ripple(const char *folder)
 int main(int argc, char **argv)
 {
     KdevProgramName = "kshow";
+    Argc = argc;
+    Argv = argv;
     if (argc >= 2 && std::strcmp(argv[1], "echo") == 0) {
         return echo();
     }
