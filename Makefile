@@ -2,6 +2,7 @@
 #             start kalder on it
 # make test   build everything with the sanitizers and run every test, build the release under -Werror,
 #             run each fuzzer briefly
+# make test-shuffled  the six largest test programs, each as one shuffled process for three seeds
 # make bench  build optimised and run the benchmarks, then gather the headline figures (tools/bench-goals.sh)
 # make bench-build  only build the benchmarks, into build/release/bench
 # make demo-sound  play kshow's sound script into build/demo/sound.wav (no sound card needed) and check it
@@ -16,7 +17,7 @@ RELEASE := build/release
 TESTS := build/test
 DEMO := build/demo
 
-.PHONY: all deps game release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options demo-editor demo-menu demo-panels demo-special
+.PHONY: all deps game test-shuffled release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options demo-editor demo-menu demo-panels demo-special
 
 all: release
 
@@ -57,9 +58,16 @@ rundx: game
 test: deps
 	cmake -S . -B $(TESTS) $(call GENERATOR,$(TESTS)) -DCMAKE_BUILD_TYPE=Debug -DKALDER_SANITIZE=ON -DKALDER_WERROR=ON -DKALDER_BENCH=OFF
 	cmake --build $(TESTS) -j $(JOBS)
-	cd $(TESTS) && ctest --output-on-failure -j $(JOBS)
+	cd $(TESTS) && ctest --output-on-failure -j $(JOBS) -LE shuffled
 	$(MAKE) release-werror
 	$(MAKE) fuzz FUZZ_TIME=3 FUZZ_SEEDS=$(abspath $(TESTS))/fuzz/fuzz-seeds
+
+# The six largest test programs each as one process with its cases shuffled, for three seeds, on the
+# sanitizer build: a test that passes only in the order it was written fails here.
+test-shuffled: deps
+	cmake -S . -B $(TESTS) $(call GENERATOR,$(TESTS)) -DCMAKE_BUILD_TYPE=Debug -DKALDER_SANITIZE=ON -DKALDER_WERROR=ON -DKALDER_BENCH=OFF
+	cmake --build $(TESTS) -j $(JOBS)
+	cd $(TESTS) && ctest --output-on-failure -j $(JOBS) -L shuffled
 
 # The fuzz harnesses under clang's libFuzzer: a short run of each (make fuzz FUZZ_TIME=600 for longer,
 # make fuzz FUZZ_RUNS=1000000 for a count of executions, with no time limit unless FUZZ_TIME is given;

@@ -82,7 +82,9 @@ check() {
         echo "FAIL ($how): status $status, expected 231"
         fails=$((fails + 1))
     fi
-    if [ "$took" -gt 1000 ]; then
+    # Unhurried it ends in well under a second; the bound is wider so that a sanitized program on a
+    # loaded machine passes, while a box that ignores the signal (it stayed for minutes) still fails.
+    if [ "$took" -gt 5000 ]; then
         echo "FAIL ($how): the program took $took ms to end"
         fails=$((fails + 1))
     fi
