@@ -61,11 +61,12 @@ inline constexpr int32_t kArrivalPoint[3] = {800, 140, 0};
 // the creature's patrol.
 inline constexpr int32_t kCrate3Start[3] = {1100, 172, 700};
 inline constexpr int32_t kScrollStart[3] = {1000, 250, -700}; // element 8
-// Project0's sage, an ally with a symbol file ("sage.sym") that talks to the hero. It stands in the far
-// corner behind the hero's left, out of the creature's sight (2000 units) from its spawn point and all
-// along its way to the hero: seen first, the sage would hold the creature off the hero.
+// Project0's sage, an ally with a symbol file ("sage.sym") that talks to the hero. It stands far behind
+// the hero on its left (outside the camera zone of the corner), out of the creature's sight (2000 units)
+// from its spawn point and all along its way to the hero: seen first, the sage would hold the creature
+// off the hero.
 inline constexpr int32_t kSageElement = 10;
-inline constexpr int32_t kSageStart[3] = {-2600, 140, 2400};
+inline constexpr int32_t kSageStart[3] = {-2600, 140, 1200};
 // Project0's lantern (element 9), a light carrier beside the creature's spawn point.
 inline constexpr int32_t kLanternElement = 9;
 inline constexpr int32_t kLanternStart[3] = {600, 200, 2300};
