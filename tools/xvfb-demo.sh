@@ -57,9 +57,11 @@ colour() { # file x y
 bars="256,256,256 256,256,0 0,256,256 0,256,0 256,0,256 256,0,0 0,0,256 0,0,0"
 
 # Waits for the window "Kalder" and gives it the focus (no window manager does); prints its id. A
-# window found before it is mapped refuses the focus: it is asked for again.
+# window found before it is mapped refuses the focus: it is asked for again. The window is the one of
+# the program just started ($pid) when there is one: the window of a run that is still closing must
+# not take the keys and the screenshots.
 focus_kalder() {
-    window=$(timeout 10 xdotool search --sync --name '^Kalder$' | head -n 1)
+    window=$(timeout 10 xdotool search --sync ${pid:+--pid "$pid"} --name '^Kalder$' | head -n 1)
     if [ -n "$window" ]; then
         tries=0
         until timeout 2 xdotool windowfocus --sync "$window" 2>/dev/null || [ "$tries" -ge 20 ]; do
@@ -362,24 +364,12 @@ wait_intro() { # window|root, x0, scale num, scale den
     return 1
 }
 
-# From the start of a game program to the title's main menu: Space leaves the intro once it shows (a
-# key pressed while the program still starts up may be lost), then the wait is for the menu's lit
-# "NEW GAME" cell. A loaded machine may show the intro's 3 s only after they are over: then the menu is
-# already up and no key is struck. The last screenshot is $out/<png>.png; false without the menu.
+# From the start of a game program to the title's main menu: the intro ends by itself after its 3 s,
+# and the wait is for the menu's lit "NEW GAME" cell. No key leaves the intro: on a loaded machine the
+# screenshot that shows it may come when it is already over, and the key would choose "NEW GAME". The
+# last screenshot is $out/<png>.png; false without the menu.
 leave_intro() { # png, window|root, x0, scale num, scale den
-    cell_x=$(($3 + 82 * $4 / $5)) cell_y=$((117 * $4 / $5))
-    shot_of=$2 shot_until "$1" intro_or_menu "$3" "$4" "$5" || return 1
-    if ! hue_is gold "$cell_x" "$cell_y" "$out/$1.png"; then
-        xdotool key space
-        shot_of=$2 shot_until "$1" hue_is gold "$cell_x" "$cell_y" || return 1
-    fi
-}
-
-# Whether a screenshot shows the intro's gold and crimson bands, or the main menu's lit first cell.
-intro_or_menu() { # x0, scale num, scale den, png
-    hue_is gold $(($1 + 82 * $2 / $3)) $((117 * $2 / $3)) "$4" ||
-        { hue_is gold $(($1 + 120 * $2 / $3)) $((240 * $2 / $3)) "$4" &&
-            hue_is crimson $(($1 + 450 * $2 / $3)) $((240 * $2 / $3)) "$4"; }
+    shot_of=$2 shot_until "$1" hue_is gold $(($3 + 82 * $4 / $5)) $((117 * $4 / $5))
 }
 
 # The menu's four cells at their centres in the window (item 0 top left, 1 top right, 2 bottom left,
@@ -886,7 +876,10 @@ saves_load_list() {
         check "saves-spells: Down shows spell $step's description" 0 "$?"
         previous=$out/saves-spells-$step.png
     done
-    # Nothing comes of the last Down: what is checked is that the description stays over a second.
+    # Nothing comes of the last Down: what is checked is that the description, settled, stays over a
+    # second.
+    sleep 1
+    import -window "$window" "$previous"
     xdotool key Down
     sleep 1
     import -window "$window" "$out/saves-spells-5.png"
