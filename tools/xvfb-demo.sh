@@ -496,16 +496,16 @@ shot_difference() { # png a, png b
 # Takes screenshots into $out/<png>.png until the test given holds for the newest one (the test is
 # called with its arguments, then the picture's path); false when it never did.
 shot_until() { # png, test, [test arguments]
-    shot=$out/$1.png
+    until_png=$out/$1.png
     shift
     give_up=$(($(date +%s) + wait_limit))
     while :; do
         if [ "${shot_of:-window}" = root ]; then
-            import -window root "$shot"
+            import -window root "$until_png"
         else
-            import -window "$window" "$shot"
+            import -window "$window" "$until_png"
         fi
-        "$@" "$shot" && return 0
+        "$@" "$until_png" && return 0
         [ "$(date +%s)" -lt "$give_up" ] || return 1
         sleep 0.1
     done
