@@ -31,6 +31,10 @@ program=${1:-kalder}
 # Each prints one line per check and exits non-zero when any check failed.
 
 fails=0
+# The scenarios wait for what the game shows, never for a time: a loaded machine only makes them
+# slower. Each wait gives up after wait_limit seconds, so that a state that never comes fails its check
+# instead of hanging the run.
+wait_limit=60
 check() { # what, expected, actual
     if [ "$2" = "$3" ]; then
         echo "ok    $1"
@@ -53,9 +57,11 @@ colour() { # file x y
 bars="256,256,256 256,256,0 0,256,256 0,256,0 256,0,256 256,0,0 0,0,256 0,0,0"
 
 # Waits for the window "Kalder" and gives it the focus (no window manager does); prints its id. A
-# window found before it is mapped refuses the focus: it is asked for again.
+# window found before it is mapped refuses the focus: it is asked for again. The window is the one of
+# the program just started ($pid) when there is one: the window of a run that is still closing must
+# not take the keys and the screenshots.
 focus_kalder() {
-    window=$(timeout 10 xdotool search --sync --name '^Kalder$' | head -n 1)
+    window=$(timeout 10 xdotool search --sync ${pid:+--pid "$pid"} --name '^Kalder$' | head -n 1)
     if [ -n "$window" ]; then
         tries=0
         until timeout 2 xdotool windowfocus --sync "$window" 2>/dev/null || [ "$tries" -ge 20 ]; do
@@ -183,14 +189,24 @@ check_row_lit() { # png, what, x0, w, y
 #
 # A screenshot of the game's frame shown w x h from x0: the floor across a row near the bottom of the
 # picture, and either a black row in the middle of each letterbox band (an eighth of the height) or
-# the black sky at the top edge and the floor right down to the bottom edge.
+# the black sky at the top edge and the floor right down to the bottom edge. frame_shot waits until
+# the hot key just struck shows (at most wait_limit seconds), then checks the last screenshot.
 frame_shot() { # png, window|root, x0, w, h, bands|full
-    sleep 0.7
-    if [ "$2" = root ]; then
-        import -window root "$out/$1.png"
-    else
-        import -window "$window" "$out/$1.png"
-    fi
+    frame_png=$1 frame_x0=$3 frame_w=$4 frame_h=$5 frame_kind=$6
+    shot_of=$2 shot_until "$1" frame_quiet_checks
+    frame_checks "$@"
+}
+
+# The checks of frame_shot, quietly: whether they all hold for the picture.
+frame_quiet_checks() { # png
+    before=$fails
+    frame_checks "$frame_png" "$shot_of" "$frame_x0" "$frame_w" "$frame_h" "$frame_kind" >/dev/null
+    held=$((fails == before))
+    fails=$before
+    [ "$held" -eq 1 ]
+}
+
+frame_checks() { # png, window|root, x0, w, h, bands|full
     check_row_lit "$1" floor "$3" "$4" $(($5 * 13 / 16))
     if [ "$6" = bands ]; then
         # The HUD's fight sign lies over the last eighth of the top band while the hero holds its
@@ -217,9 +233,9 @@ frame_scenario() {
     write_demo || return 1
     for game in kalder kalderdx; do
         if [ "$game" = kalder ]; then
-            shot=window x0=0 w=640 h=480
+            shot=window x0=0 w=640 h=480 num=1 den=1
         else
-            shot=root x0=160 w=960 h=720
+            shot=root x0=160 w=960 h=720 num=3 den=2
         fi
         (cd "$out" && exec "$top/build/release/programs/$game") >"$out/$game.out" 2>&1 &
         pid=$!
@@ -231,38 +247,23 @@ frame_scenario() {
         fi
         # The title first: Space leaves the intro, Return chooses "NEW GAME"; the closing beats, the
         # fade and the load follow.
-        if [ "$game" = kalder ]; then wait_intro window 0 1 1; else wait_intro root 160 3 2; fi
-        check "$game shows its intro" 0 "$?"
-        xdotool key space
-        sleep 0.7
+        leave_intro "frame-$game-title" "$shot" "$x0" "$num" "$den"
+        check "$game shows its main menu" 0 "$?"
         xdotool key Return
-        sleep 2
+        shot_of=$shot wait_level "frame-$game-level" "$x0" "$num" "$den"
+        check "$game shows the level" 0 "$?"
         frame_shot "frame-$game-start" $shot $x0 $w $h bands
-        xdotool key F11
+        tap F11
         frame_shot "frame-$game-f11-640x400" $shot $x0 $w $h full
-        xdotool key F6
-        sleep 0.3
-        xdotool key F12
+        # F6's message ("Screen Resolution320*200") lights the black sky's top tenth before F12 comes.
+        tap F6
+        shot_of=$shot shot_until "frame-$game-f6" box_lit "${w}x$((h / 10))+$x0+0"
+        check "frame-$game-f6: the screen size's message shows" 0 "$?"
+        tap F12
         frame_shot "frame-$game-f6-f12-320x200" $shot $x0 $w $h bands
-        xdotool key F2
+        tap F2
         frame_shot "frame-$game-f2-640x480" $shot $x0 $w $h bands
-        # Held for a few frames, as a hand holds a chord: the hot key wants both keys down at once.
-        xdotool keydown Alt_L keydown x
-        sleep 0.2
-        xdotool keyup x keyup Alt_L
-        status=timeout
-        for _ in 1 2 3 4 5 6 7 8 9 10; do
-            if ! kill -0 "$pid" 2>/dev/null; then
-                wait "$pid"
-                status=$?
-                break
-            fi
-            sleep 0.5
-        done
-        if [ "$status" = timeout ]; then
-            kill -TERM "$pid" 2>/dev/null
-            wait "$pid"
-        fi
+        quit_chord "$pid"
         check "$game ends with status 0 on Alt+X" 0 "$status"
     done
     "$top/build/release/tools/kdev/kdev" blend "$out" >/dev/null
@@ -363,6 +364,14 @@ wait_intro() { # window|root, x0, scale num, scale den
     return 1
 }
 
+# From the start of a game program to the title's main menu: the intro ends by itself after its 3 s,
+# and the wait is for the menu's lit "NEW GAME" cell. No key leaves the intro: on a loaded machine the
+# screenshot that shows it may come when it is already over, and the key would choose "NEW GAME". The
+# last screenshot is $out/<png>.png; false without the menu.
+leave_intro() { # png, window|root, x0, scale num, scale den
+    shot_of=$2 shot_until "$1" hue_is gold $(($3 + 82 * $4 / $5)) $((117 * $4 / $5))
+}
+
 # The menu's four cells at their centres in the window (item 0 top left, 1 top right, 2 bottom left,
 # 3 bottom right): the lit one gold, the others grey.
 check_lit_cell() { # png, lit item, x0, y0, scale num, scale den
@@ -378,9 +387,11 @@ check_lit_cell() { # png, lit item, x0, y0, scale num, scale den
     done
 }
 
-# Waits up to 3 s for a program to end; sets status to its exit status, or to "timeout" after ending it.
+# Waits for a program to end (at most wait_limit seconds); sets status to its exit status, or to
+# "timeout" after ending it.
 wait_end() { # pid
-    for _ in 1 2 3 4 5 6 7 8 9 10 11 12; do
+    ended_by=$(($(date +%s) + wait_limit))
+    while [ "$(date +%s)" -lt "$ended_by" ]; do
         if ! kill -0 "$1" 2>/dev/null; then
             wait "$1"
             status=$?
@@ -482,20 +493,90 @@ shot_difference() { # png a, png b
     compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'
 }
 
-# Waits until the level is on screen, that is until the frame is no longer black (at most 5 s), and
-# checks that it came.
-wait_level() {
-    lit=no
-    for _ in $(seq 1 50); do
-        import -window "$window" "$out/level-wait.png"
-        if [ "$(convert "$out/level-wait.png" -format "%[fx:int(255*maxima)]" info:)" -gt 16 ]; then
-            lit=yes
-            break
+# Takes screenshots into $out/<png>.png until the test given holds for the newest one (the test is
+# called with its arguments, then the picture's path); false when it never did.
+shot_until() { # png, test, [test arguments]
+    until_png=$out/$1.png
+    shift
+    give_up=$(($(date +%s) + wait_limit))
+    while :; do
+        if [ "${shot_of:-window}" = root ]; then
+            import -window root "$until_png"
+        else
+            import -window "$window" "$until_png"
         fi
+        "$@" "$until_png" && return 0
+        [ "$(date +%s)" -lt "$give_up" ] || return 1
         sleep 0.1
     done
-    rm -f "$out/level-wait.png"
-    check "the level is on screen" yes "$lit"
+}
+
+# Whether a screenshot shows the game's own frame: the HUD's life pyramid lit in the bottom band (x 18..87,
+# y 396..475 of the 640x480 picture, which shows from x0 scaled num/den). The title never draws there
+# (its film runs between black bands, rows 88..391, and its label and cells lie above row 392), so
+# neither its film nor the list's closing blink can pass for the level; and the HUD is drawn by the game
+# frame, which is also what reads the hot keys, Alt+X among them.
+hud_shows() { # [x0, scale num, scale den,] png
+    if [ "$#" -eq 4 ]; then
+        box=$((70 * $2 / $3))x$((80 * $2 / $3))+$(($1 + 18 * $2 / $3))+$((396 * $2 / $3))
+        shift 3
+    else
+        box=70x80+18+396
+    fi
+    [ "$(convert "$1" -crop "$box" +repage -format "%[fx:int(255*maxima)]" info:)" -gt 16 ]
+}
+
+# Waits until the level is on screen (hud_shows), its last screenshot left as $out/<png>.png; false
+# when it never came. The picture is taken of the window, or of the whole screen when shot_of is root.
+wait_level() { # png[, x0, scale num, scale den]
+    if [ "$#" -eq 4 ]; then
+        shot_until "$1" hud_shows "$2" "$3" "$4"
+    else
+        shot_until "$1" hud_shows
+    fi
+}
+
+# A key struck as a hand strikes it in play: held long enough for a loaded machine's frame to see it
+# down (the game frame reads the keys' state once a frame, and a key pressed and released between two
+# reads is lost), and short of the X server's key repeat. The title and the menus take their keys as
+# they come (xdotool key): a key still held when the next screen opens would act there too.
+tap() { # key
+    xdotool keydown "$1"
+    sleep 0.3
+    xdotool keyup "$1"
+}
+
+# Alt+X, held as a hand holds a chord, then the end of the program (status as wait_end sets it).
+quit_chord() { # pid
+    xdotool keydown Alt_L keydown x
+    sleep 0.5
+    xdotool keyup x keyup Alt_L
+    wait_end "$1"
+}
+
+# Whether the bright grey of the crate that appears 3 s in fills its place on the start screen, far
+# ahead on the hero's left (x 182..245, y 206..261), with the glow ball it appears in gone.
+crate_shown() { # png
+    convert "$1" -crop 64x56+182+206 +repage -depth 8 txt:- | awk -F'[(),]' 'NR > 1 {
+        r = $3; g = $4; b = $5
+        if (r >= 170 && g >= 170 && b >= 170 && r - b < 30 && b - r < 30) { grey++ }
+        else if (r > 150 && g > 150 && r - b > 40 && g - b > 40) { ball++ }
+    } END { exit !(grey > 500 && ball < 100) }'
+}
+
+# Whether a box of the screenshot differs from the same box of another picture.
+box_differs() { # png a, geometry WxH+X+Y, png b
+    [ "$(box_difference "$1" "$3" "$2")" -gt 0 ]
+}
+
+# Whether the box of a screenshot is not all black.
+box_lit() { # geometry WxH+X+Y, png
+    [ "$(convert "$2" -crop "$1" +repage -format "%[fx:int(255*maxima)]" info:)" -gt 16 ]
+}
+
+# Whether the screenshot's pixel has the hue given (see hue()).
+hue_is() { # hue, x, y, png
+    [ "$(hue "$4" "$2" "$3")" = "$1" ]
 }
 
 # kalder on the demo installation played by real keys: the title left with Space then Return on
@@ -505,13 +586,15 @@ moves_scenario() {
     write_demo || return 1
 
     start_game kalder moves-kalder.out || return 1
-    wait_intro window 0 1 1
-    xdotool key space
-    sleep 0.7
+    leave_intro moves-title window 0 1 1
+    check "kalder shows its main menu" 0 "$?"
     xdotool key Return
-    wait_level
-    # The trigger's crate appears near the camera 3 s after the load: the rest is measured after it.
-    sleep 3
+    wait_level moves-level
+    check "the level is on screen" 0 "$?"
+    # The trigger's crate appears 3 s in, far ahead on the hero's left, inside a glow ball: the rest is
+    # measured once it stands there.
+    shot_until moves-crate crate_shown
+    check "moves-crate: the crate has appeared" 0 "$?"
     import -window "$window" "$out/moves-rest-a.png"
     sleep 0.3
     import -window "$window" "$out/moves-rest-b.png"
@@ -520,10 +603,7 @@ moves_scenario() {
 
     # The jump comes first, while the demo's creature is still far: once it comes near the hero takes
     # its fight stance by itself, and Ctrl no longer jumps.
-    xdotool keydown Control_L
-    sleep 0.1
-    xdotool keyup Control_L
-    sleep 0.15
+    tap Control_L
     import -window "$window" "$out/moves-jump.png"
     sleep 1.5
     import -window "$window" "$out/moves-landed.png"
@@ -559,10 +639,7 @@ moves_scenario() {
         check_row_lit "moves-$shot" floor 0 640 $((480 * 13 / 16))
     done
 
-    xdotool keydown Alt_L keydown x
-    sleep 0.2
-    xdotool keyup x keyup Alt_L
-    wait_end "$pid"
+    quit_chord "$pid"
     check "kalder ends with status 0 on Alt+X" 0 "$status"
     echo "pictures in $out: moves-*.png"
     [ "$fails" -eq 0 ]
@@ -753,121 +830,123 @@ saves_load_list() {
     check "saves-walked differs from saves-start by more than 10000 ($walked)" yes \
         "$([ "$walked" -gt 10000 ] && echo yes || echo no)"
 
+    rows=240x190+390+100
     xdotool key l
-    sleep 1
-    import -window "$window" "$out/saves-load-list.png"
-    for box in rows:240x190+390+100 thumbnail:64x64+290+362; do
-        lit=$(convert "$out/saves-load-list.png" -crop "${box#*:}" +repage -format "%[fx:int(255*maxima)]" info:)
-        check "saves-load-list: the ${box%%:*} box is not all black" yes "$([ "$lit" -gt 16 ] && echo yes || echo no)"
-    done
+    shot_until saves-load-list box_lit "$rows"
+    check "saves-load-list: the rows box is not all black" 0 "$?"
+    check "saves-load-list: the thumbnail box is not all black" 0 "$(box_lit 64x64+290+362 "$out/saves-load-list.png"; echo $?)"
     xdotool key Return
-    # The row blinks for 31 draws, the menu fades out and the level loads again.
-    sleep 4
-    import -window "$window" "$out/saves-loaded.png"
-    # Where the hero stands shows in the floor's checker below the water (y 320..420), clear of the
-    # level's film, water, arrows and creature. The demo's flickering lights shade the whole floor
-    # differently from one shot to the next, each pixel by less than a tenth: that is left out.
-    floor=640x100+0+320
-    for shot in start walked loaded; do
-        convert "$out/saves-$shot.png" -crop "$floor" +repage "$out/floor-$shot.png"
-    done
-    back=$(compare -fuzz 10% -metric AE "$out/floor-start.png" "$out/floor-loaded.png" null: 2>&1 | sed 's/ .*//')
-    away=$(compare -fuzz 10% -metric AE "$out/floor-walked.png" "$out/floor-loaded.png" null: 2>&1 | sed 's/ .*//')
-    rm -f "$out/floor-start.png" "$out/floor-walked.png" "$out/floor-loaded.png"
+    # The row blinks for 31 draws, the menu fades out and the level loads again. Where the hero stands
+    # shows in the floor's checker below the water (y 320..420), clear of the level's film, water,
+    # arrows and creature. The demo's flickering lights shade the whole floor differently from one shot
+    # to the next, each pixel by less than a tenth: that is left out.
+    shot_until saves-loaded back_at_start
+    check "saves-loaded: the level shows again" 0 "$?"
+    back=$(floor_difference "$out/saves-start.png" "$out/saves-loaded.png")
+    away=$(floor_difference "$out/saves-walked.png" "$out/saves-loaded.png")
     echo "      saves-loaded's floor: $back pixels from saves-start's, $away from saves-walked's"
     check "saves-loaded: the hero back at the start (10 x $back below $away)" yes \
         "$([ $((10 * back)) -lt "$away" ] && echo yes || echo no)"
 
     xdotool key l
-    sleep 1
+    shot_until saves-list-again box_lit "$rows"
     xdotool key Up
-    sleep 0.4
-    import -window "$window" "$out/saves-demo-items.png"
+    shot_until saves-demo-items box_differs "$out/saves-list-again.png" "$rows"
+    check "saves-demo-items: Up moves to the demo's save" 0 "$?"
     xdotool key Tab
-    sleep 0.6
-    import -window "$window" "$out/saves-unlocked.png"
-    text=$(box_difference "$out/saves-demo-items.png" "$out/saves-unlocked.png" 280x50+354+372)
-    check "saves-unlocked: the text under the rows changed (\"Game not locked \", $text pixels)" yes \
-        "$([ "$text" -gt 0 ] && echo yes || echo no)"
+    # "Game not locked " under the rows.
+    shot_until saves-unlocked box_differs "$out/saves-demo-items.png" 280x50+354+372
+    check "saves-unlocked: the text under the rows changed (\"Game not locked \")" 0 "$?"
     xdotool key Return
-    sleep 4
-    import -window "$window" "$out/saves-demo-loaded.png"
-    hands=$(box_difference "$out/saves-loaded.png" "$out/saves-demo-loaded.png" 98x48+480+430)
-    check "saves-demo-loaded: the hand slots show the demo save's spells ($hands pixels)" yes \
-        "$([ "$hands" -gt 0 ] && echo yes || echo no)"
+    hands=98x48+480+430
+    shot_until saves-demo-loaded demo_items_loaded "$hands"
+    check "saves-demo-loaded: the level and the hand slots show the demo save's spells" 0 "$?"
 
     # Tab opens the spells panel on the save's four spells ("feu", "arc", "guerison", "spirit"): Down
     # steps through them, each showing its own description ("Spell 1", "Spell 2", "Spell 4", "Spell 8");
     # a fourth Down finds no fifth spell and leaves the description as it was.
     xdotool key Tab
-    sleep 0.7
-    import -window "$window" "$out/saves-spells.png"
-    check "saves-spells: the MAGIC cell at (82, 117) is lit" gold "$(hue "$out/saves-spells.png" 82 117)"
+    shot_until saves-spells hue_is gold 82 117
+    check "saves-spells: the MAGIC cell at (82, 117) is lit" 0 "$?"
     description=240x60+300+368
     previous=$out/saves-spells.png
-    for step in 2 3 4 5; do
+    for step in 2 3 4; do
         xdotool key Down
-        sleep 0.6
-        import -window "$window" "$out/saves-spells-$step.png"
-        changed=$(box_difference "$previous" "$out/saves-spells-$step.png" "$description")
-        if [ "$step" -le 4 ]; then
-            check "saves-spells: Down shows spell $step's description ($changed pixels changed)" yes \
-                "$([ "$changed" -gt 0 ] && echo yes || echo no)"
-        else
-            check "saves-spells: no fifth spell, the description stays" 0 "$changed"
-        fi
+        shot_until "saves-spells-$step" box_differs "$previous" "$description"
+        check "saves-spells: Down shows spell $step's description" 0 "$?"
         previous=$out/saves-spells-$step.png
     done
+    # Nothing comes of the last Down: what is checked is that the description, settled, stays over a
+    # second.
+    sleep 1
+    import -window "$window" "$previous"
+    xdotool key Down
+    sleep 1
+    import -window "$window" "$out/saves-spells-5.png"
+    check "saves-spells: no fifth spell, the description stays" 0 "$(box_difference "$previous" "$out/saves-spells-5.png" "$description")"
     xdotool key Escape
-    sleep 0.5
+    shot_until saves-spells-closed menu_closed
 }
 
-# Whether a screenshot shows the game's own frame: the HUD's life pyramid lit in the bottom band (x 18..87,
-# y 396..475). The title never draws there (its film runs between black bands, rows 88..391, and its
-# label and cells lie above row 392), so neither its film nor the list's closing blink can pass for the
-# level; and the HUD is drawn by the game frame, which is also what reads the hot keys, Alt+X among them.
-hud_shows() { # png
-    [ "$(convert "$1" -crop 70x80+18+396 +repage -format "%[fx:int(255*maxima)]" info:)" -gt 16 ]
+# The floor's checker below the water (y 320..420) of two screenshots: the pixels that differ by more
+# than a tenth.
+floor_difference() { # png a, png b
+    convert "$1" -crop 640x100+0+320 +repage "$out/floor-a.png"
+    convert "$2" -crop 640x100+0+320 +repage "$out/floor-b.png"
+    compare -fuzz 10% -metric AE "$out/floor-a.png" "$out/floor-b.png" null: 2>&1 | sed 's/ .*//'
+    rm -f "$out/floor-a.png" "$out/floor-b.png"
 }
 
-# From the intro to the title's save list: Space leaves the intro, Right goes to "LOAD A GAME" and
-# Return opens the list.
+# Whether the load has brought the hero back to where saves-start shows him (the check's own test).
+back_at_start() { # png
+    menu_closed "$1" && hud_shows "$1" || return 1
+    back=$(floor_difference "$out/saves-start.png" "$1")
+    away=$(floor_difference "$out/saves-walked.png" "$1")
+    [ $((10 * back)) -lt "$away" ]
+}
+
+# Whether the in-game menu has closed: its ring's first cell (82, 117) is gone, the level's black sky
+# there again.
+menu_closed() { # png
+    hue_is black 82 117 "$1"
+}
+
+# Whether the demo save has loaded: the menu gone, the level with its HUD, and the hand slots other
+# than saves-loaded's.
+demo_items_loaded() { # hand slots box, png
+    menu_closed "$2" && hud_shows "$2" && box_differs "$out/saves-loaded.png" "$1" "$2"
+}
+
+# From the intro to the title's save list: the main menu, Right goes to "LOAD A GAME" and Return
+# opens the list.
 title_load_list() {
-    wait_intro window 0 1 1
-    xdotool key space
-    sleep 0.7
+    leave_intro title-menu window 0 1 1 || return 1
     xdotool key Right
-    sleep 0.4
+    shot_until title-load-cell hue_is gold 146 117 || return 1
     xdotool key Return
-    sleep 0.8
+    shot_until title-list box_lit 240x190+390+100
 }
 
 # A run that loads from the title: Right to "LOAD A GAME", Return opens the list, Return loads the
-# newest save and the level shows within 5 s. Alt+X waits for the level: until the game frame runs,
-# the title's closing rounds read the keys, and a chord pressed and released in them is gone.
+# newest save and the level shows. Alt+X waits for the level: until the game frame runs, the title's
+# closing rounds read the keys, and a chord pressed and released in them is gone.
 saves_title_load() {
     start_game kalder saves-kalder-title.out "$saves" || return 1
     title_load_list
-    import -window "$window" "$out/saves-title-list.png"
-    lit=$(convert "$out/saves-title-list.png" -crop 240x190+390+100 +repage -format "%[fx:int(255*maxima)]" info:)
-    check "saves-title-list: the rows box is not all black" yes "$([ "$lit" -gt 16 ] && echo yes || echo no)"
+    check "saves-title-list: the rows box is not all black" 0 "$?"
+    cp "$out/title-list.png" "$out/saves-title-list.png"
     xdotool key Return
-    shown=no
-    for _ in $(seq 1 50); do
-        import -window "$window" "$out/saves-title-loaded.png"
-        if hud_shows "$out/saves-title-loaded.png"; then
-            shown=yes
-            break
-        fi
-        sleep 0.1
-    done
-    check "saves-title-loaded: the level and its HUD show within 5 s" yes "$shown"
+    wait_level saves-title-loaded
+    check "saves-title-loaded: the level and its HUD show" 0 "$?"
     check_row_lit saves-title-loaded floor 0 640 $((480 * 13 / 16))
-    xdotool keydown Alt_L keydown x
-    sleep 0.2
-    xdotool keyup x keyup Alt_L
-    wait_end "$pid"
+    quit_chord "$pid"
     check "the title's load run ends with status 0 on Alt+X" 0 "$status"
+}
+
+# Whether kdev saves lists the slot line given (its output left in $out/<file>).
+saves_list() { # file, slot line pattern
+    "$kdev" saves "$saves" >"$out/$1" 2>&1
+    grep -q "$2" "$out/$1"
 }
 
 # kalder in an installation of its own (build/demo/saves, written afresh, so that a person's saves in
@@ -884,15 +963,23 @@ saves_scenario() {
     kdev=$top/build/release/tools/kdev/kdev
 
     for run in 1 2; do
+        touch "$out/saves-marker"
         start_game kalder "saves-kalder-$run.out" "$saves" || return 1
-        wait_intro window 0 1 1
-        check "run $run: kalder shows its intro" 0 "$?"
-        xdotool key space
-        sleep 0.7
+        leave_intro "saves-title-$run" window 0 1 1
+        check "run $run: kalder shows its main menu" 0 "$?"
         xdotool key Return
         wait_level "saves-level-$run"
-        sleep 1
-        "$kdev" saves "$saves" >"$out/saves-$run.txt" 2>&1
+        check "run $run: the level is on screen" 0 "$?"
+        # The scene start writes the slot: the wait is for the game file written in this run.
+        saved=no
+        for _ in $(seq 1 "$wait_limit"); do
+            if [ "$game/game1.dat" -nt "$out/saves-marker" ] && saves_list "saves-$run.txt" '^slot 1 "Level 0" unlocked stamp 2 '; then
+                saved=yes
+                break
+            fi
+            sleep 1
+        done
+        check "run $run: the scene start saved the game" yes "$saved"
         if [ "$run" = 1 ]; then
             for file in game.dat:340 game1.dat:11388 game1.ico:8192; do
                 check "${file%%:*} holds ${file#*:} bytes" "${file#*:}" "$(stat -c %s "$game/${file%%:*}" 2>/dev/null)"
@@ -912,10 +999,7 @@ saves_scenario() {
             check "run 2: no third slot" yes \
                 "$(grep -q '^slot 2 "" unlocked stamp 0 ' "$out/saves-2.txt" && echo yes || echo no)"
         fi
-        xdotool keydown Alt_L keydown x
-        sleep 0.2
-        xdotool keyup x keyup Alt_L
-        wait_end "$pid"
+        quit_chord "$pid"
         check "run $run: kalder ends with status 0 on Alt+X" 0 "$status"
         if [ "$run" = 1 ]; then
             "$kdev" saves "$saves" >"$out/saves-1-after.txt" 2>&1
@@ -923,6 +1007,7 @@ saves_scenario() {
                 "$(grep -q '^slot [0-9] "Demo items" unlocked ' "$out/saves-1-after.txt" && echo yes || echo no)"
         fi
     done
+    rm -f "$out/saves-marker"
     saves_title_load
 
     echo "tables in $out: saves-1.txt, saves-1-after.txt, saves-2.txt; thumbnails slot0.png, slot1.png;"
@@ -937,18 +1022,6 @@ box_difference() { # png a, png b, geometry WxH+X+Y
     convert "$2" -crop "$3" +repage "$out/box-b.png"
     shot_difference "$out/box-a.png" "$out/box-b.png"
     rm -f "$out/box-a.png" "$out/box-b.png"
-}
-
-# Waits up to 5 s until the game's frame is no longer black: the level is on screen.
-wait_level() { # png
-    for _ in $(seq 1 50); do
-        import -window "$window" "$out/$1.png"
-        if [ "$(convert "$out/$1.png" -format "%[fx:int(255*maxima)]" info:)" -gt 16 ]; then
-            return 0
-        fi
-        sleep 0.1
-    done
-    return 1
 }
 
 # kalder on the demo installation: the title's "OPTIONS" opened with Return, its shadow and volume
@@ -1331,6 +1404,19 @@ figure_pixels() { # png, geometry WxH+X+Y
     } END { print outline + 0, copy + 0, ball + 0 }'
 }
 
+# Whether the spirit's see-through stand-in shows beside the hero, with no glow ball over them: more
+# than 150 pixels of its blue, and four times as many as before the cast.
+stand_in_shown() { # see-through pixels before, png
+    set -- "$1" $(figure_pixels "$2" "$view")
+    [ "$3" -gt 150 ] && [ "$3" -gt $((4 * $1)) ] && [ "$4" -lt 1500 ]
+}
+
+# Whether the hero's tan outline shows in the 3D view (more than 100 pixels of it).
+hero_outline_shows() { # png
+    set -- $(figure_pixels "$1" "$view")
+    [ "$1" -gt 100 ]
+}
+
 # Holds Up until the hero has walked through Project0's exit into Project1: the HUD goes while the
 # screen fades and the way's film plays, and comes back with Project1 (at most 60 s).
 walk_to_project1() {
@@ -1367,37 +1453,23 @@ special_scenario() {
 
     start_game kalder special-spirit.out || return 1
     title_load_list
+    check "the title's save list shows" 0 "$?"
     xdotool key Return
-    for _ in $(seq 1 50); do
-        import -window "$window" "$out/special-before.png"
-        hud_shows "$out/special-before.png" && break
-        sleep 0.1
-    done
-    check "special-before: Demo items loaded, the level and its HUD show" yes \
-        "$(hud_shows "$out/special-before.png" && echo yes || echo no)"
+    wait_level special-level
+    check "special-level: Demo items loaded, the level and its HUD show" 0 "$?"
     # The crate appears 3 s in, inside a glow ball of its own: the picture before the cast waits for it.
-    sleep 5
-    import -window "$window" "$out/special-before.png"
-    xdotool keydown 3
-    sleep 0.15
-    xdotool keyup 3
-    # The cast, then a glow ball round the two for a second or two: the picture waits for it to go.
+    shot_until special-before crate_shown
+    check "special-before: the crate has appeared" 0 "$?"
     set -- $(figure_pixels "$out/special-before.png" "$view")
     outline_before=$1 copy_before=$2
-    ball=no
-    for _ in $(seq 1 40); do
-        import -window "$window" "$out/special-vid.png"
-        set -- $(figure_pixels "$out/special-vid.png" "$view")
-        if [ "$3" -gt 3000 ]; then
-            ball=yes
-        elif [ "$ball" = yes ] && [ "$3" -lt 1500 ]; then
-            break
-        fi
-        sleep 0.1
-    done
+    # Key 3 chooses the hand slot when it goes down and casts when it comes up: held over a frame.
+    tap 3
+    # The cast, then a glow ball round the two for a second or two: the picture waits for it to go and
+    # the stand-in to show.
+    shot_until special-vid stand_in_shown "$copy_before"
+    check "special-vid: the see-through stand-in beside the hero, once the glow ball has gone ($copy_before pixels before)" 0 "$?"
+    set -- $(figure_pixels "$out/special-vid.png" "$view")
     copy_after=$2
-    check "special-vid: the see-through stand-in beside the hero, once the glow ball has gone ($copy_after pixels, $copy_before before)" yes \
-        "$([ "$copy_after" -gt 150 ] && [ "$copy_after" -gt $((4 * copy_before)) ] && echo yes || echo no)"
     # Up walks the stand-in away and the camera after it, while the hero stands; the view moves,
     # measured on the floor's checker below the water with a fuzz of 10% for the flickering lights, as
     # the saves scenario does. Once the spirit's flight is over (512 frames) the stand-in goes and the
@@ -1425,37 +1497,30 @@ special_scenario() {
     done
     check "special-returned: the flight over, the stand-in has gone and the camera shows the hero (outline $1, see-through $2)" \
         yes "$returned"
-    xdotool keydown Alt_L keydown x
-    sleep 0.2
-    xdotool keyup x keyup Alt_L
-    wait_end "$pid"
+    quit_chord "$pid"
     check "the spirit run ends with status 0 on Alt+X" 0 "$status"
 
     start_game kalder special-form.out || return 1
-    wait_intro window 0 1 1
-    xdotool key space
-    sleep 0.7
+    leave_intro special-title window 0 1 1
+    check "kalder shows its main menu" 0 "$?"
     xdotool key Return
-    for _ in $(seq 1 50); do
-        import -window "$window" "$out/special-start.png"
-        hud_shows "$out/special-start.png" && break
-        sleep 0.1
-    done
+    wait_level special-start
+    check "special-start: the level is on screen" 0 "$?"
     walk_to_project1
     check "the hero walks into Project1" 0 "$?"
-    sleep 1
-    import -window "$window" "$out/special-project1.png"
+    shot_until special-project1 hero_outline_shows
+    check "special-project1: the hero shows in Project1" 0 "$?"
     set -- $(figure_pixels "$out/special-project1.png" "$view")
     shown=$1
-    # Space takes the stance; each kick adds to the charge, which drains slowly between them. The form
-    # takes the hero's place inside a glow ball: the hero's outline goes from the screen.
-    xdotool key space
-    sleep 0.5
+    # Space takes the stance (the HUD's crossed swords light the top right corner); each kick adds to
+    # the charge, which drains slowly between them. The form takes the hero's place inside a glow ball:
+    # the hero's outline goes from the screen.
+    tap space
+    shot_until special-stance box_lit 40x40+588+5
+    check "special-stance: the hero takes the fight stance" 0 "$?"
     formed=no
     for _ in $(seq 1 40); do
-        xdotool keydown Control_L
-        sleep 0.1
-        xdotool keyup Control_L
+        tap Control_L
         sleep 0.3
         import -window "$window" "$out/special-f27.png"
         set -- $(figure_pixels "$out/special-f27.png" "$view")
@@ -1486,10 +1551,7 @@ special_scenario() {
     lasted=$(($(date +%s) - formed_at))
     check "special-f27-end: the hero is back after about half a minute ($lasted s, outline $1)" yes \
         "$([ "$back" = yes ] && [ "$lasted" -ge 25 ] && [ "$lasted" -le 45 ] && echo yes || echo no)"
-    xdotool keydown Alt_L keydown x
-    sleep 0.2
-    xdotool keyup x keyup Alt_L
-    wait_end "$pid"
+    quit_chord "$pid"
     check "the winged form's run ends with status 0 on Alt+X" 0 "$status"
     echo "pictures in $out: special-*.png"
     [ "$fails" -eq 0 ]

@@ -816,6 +816,9 @@ static LevelRecordBuilder &AddCreatureAndZones(LevelRecordBuilder &b)
     b.Element(3, "CREA", "cr1.3dc").U8(e + level::kElementFlagsA, 0x17);
     b.I32s(e + level::kElementStart, {kCreatureStart[0], kCreatureStart[1], kCreatureStart[2]});
     b.I32(e + level::kElementHeading, 1024).I32(e + level::kElementLife, 100);
+    // A radius about its figure's (135 by default): the creature then stops close enough for its blows
+    // to reach the hero.
+    b.I32(e + level::kElementRadius, 60);
     b.Zone(1, "SPAWN", 7, {kSpawnPoint[0], kSpawnPoint[1], kSpawnPoint[2]});
     b.Zone(2, "CURRENT", 1, {-2800, 140, -800, -2000, 140, -800, -2000, 140, 800}).ZoneRate(2, 40);
     b.Zone(3, "CAMERA", 8,

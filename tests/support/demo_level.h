@@ -55,12 +55,18 @@ inline constexpr int32_t kCameraPoints[2][3] = {{-2900, -200, 1700}, {-1700, -20
 inline constexpr int32_t kDrainBoxMin[3] = {200, -1000, -900}, kDrainBoxMax[3] = {900, 1000, -300};
 inline constexpr int32_t kArrivalPoint[3] = {800, 140, 0};
 // Project0's triggers: the crate that appears after 3 s and plays the intro film when the hero comes
-// near, and the scroll that gives its spell.
-inline constexpr int32_t kCrate3Start[3] = {-1200, 172, -350}; // element 7, ahead of the hero, to its left
+// near, and the scroll that gives its spell. The crate (element 7) stands far ahead of the hero's
+// start, to its left: the start camera sees it small beside the hero, no walk or run of jumps reaches
+// its place in those 3 s (it would appear on the hero's head), and it is off the way to the exit and
+// the creature's patrol.
+inline constexpr int32_t kCrate3Start[3] = {1100, 172, 700};
 inline constexpr int32_t kScrollStart[3] = {1000, 250, -700}; // element 8
-// Project0's sage, an ally with a symbol file ("sage.sym") that talks to the hero.
+// Project0's sage, an ally with a symbol file ("sage.sym") that talks to the hero. It stands far behind
+// the hero on its left (outside the camera zone of the corner), out of the creature's sight (2000 units)
+// from its spawn point and all along its way to the hero: seen first, the sage would hold the creature
+// off the hero.
 inline constexpr int32_t kSageElement = 10;
-inline constexpr int32_t kSageStart[3] = {-200, 140, 1800};
+inline constexpr int32_t kSageStart[3] = {-2600, 140, 1200};
 // Project0's lantern (element 9), a light carrier beside the creature's spawn point.
 inline constexpr int32_t kLanternElement = 9;
 inline constexpr int32_t kLanternStart[3] = {600, 200, 2300};

@@ -67,6 +67,42 @@ TEST_F(DemoRunTest, TheDemoLevelIsOnScreenAfter40Frames)
     EXPECT_TRUE(kalder_test::MatchesGolden("save-thumbnail-scene-start", SAVE_Thumbnail, 64, 64, false));
 }
 
+// A new player who does nothing still meets the creature: on the installation `make run` plays (the
+// sage and the lantern in Project0) it comes at the hero and its blows take life within 20 s of "NEW
+// GAME". The sage stands out of the creature's way, so that the two do not hold each other off.
+TEST_F(DemoRunTest, TheCreatureHurtsAHeroWhoDoesNothingWithin20Seconds)
+{
+    kalder_test::DemoOptions demo;
+    demo.sage = true;
+    demo.lantern = true;
+    ASSERT_TRUE(kalder_test::WriteDemoInstallation(*drives, demo));
+    kalder_test::PlayOptions options;
+    options.rounds = 20000 / 35;
+    int loaded_at = -1, hurt_at = -1;
+    std::string attacker, creature_target;
+    options.between_rounds = [&](int round) {
+        const ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
+        if (loaded_at < 0 && (hero.flags[0] & ACTOR_F0_IN_USE) != 0 && hero.life == 100.0f) {
+            loaded_at = round;
+        }
+        if (loaded_at >= 0 && hurt_at < 0 && hero.life < 100.0f) {
+            hurt_at = round;
+            if (hero.last_attacker != nullptr && hero.last_attacker->definition != nullptr) {
+                attacker = std::string(hero.last_attacker->definition->name, 4);
+                const ActorRecord *target = hero.last_attacker->target;
+                creature_target = target == &hero ? "hero" : target == nullptr ? "none" : "another";
+            }
+        }
+    };
+    const kalder_test::PlayResult result = kalder_test::PlayRun(options);
+    SCOPED_TRACE(Played(result));
+    ASSERT_EQ(result.exit_code, 0);
+    EXPECT_EQ(loaded_at, 1);
+    ASSERT_GT(hurt_at, 0) << "the hero's life still full after 20 s";
+    EXPECT_EQ(attacker, "CREA");
+    EXPECT_EQ(creature_target, "hero");
+}
+
 // Crossing into Project1, whose scene start saves and keeps only the spells: the objects go.
 TEST_F(DemoRunTest, Project1SavesItselfAndKeepsOnlyTheSpells)
 {

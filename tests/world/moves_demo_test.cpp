@@ -186,13 +186,14 @@ TEST(MovesDemo, TheScriptedHeroWalksTurnsJumpsCrouchesCastsAndOpensTheMenu)
         ran = ran || rows[size_t(f)].anim == 11;
     }
     EXPECT_TRUE(ran);
-    // The crouch while Down is held.
-    for (int f = 173; f < 186; f++) {
+    // The crouch while Down is held. The script's crouch, blow and cast follow the landing at once:
+    // from frame 200 on the demo's creature, which has come at the hero, strikes him.
+    for (int f = 168; f < 178; f++) {
         EXPECT_EQ(rows[size_t(f)].anim, 26) << f;
     }
-    // The cast at 203: animation 32, a projectile in flight at its hit frame, the gauge down by 20.
+    // The cast at 187: animation 32, a projectile in flight at its hit frame, the gauge down by 20.
     int cast = -1;
-    for (int f = 203; f < 210 && cast < 0; f++) {
+    for (int f = 187; f < 194 && cast < 0; f++) {
         cast = rows[size_t(f)].anim == 32 ? f : -1;
     }
     ASSERT_GE(cast, 0);
