@@ -296,6 +296,7 @@ void keep_subject_in_view()
     }
     int32_t node[3];
     node_pos(f.subject, node);
+    std::copy(node, node + 3, f.subject_node);
     COL_KeepCameraInside(node, f.camera);
     const double reach = std::min(kBodyLength, preset_reach);
     if (f.camera_distance > 0) {

@@ -53,6 +53,8 @@ PlayResult PlayRun(const PlayOptions &options)
     // A run starts from what a fresh process holds: the generator as if seeded with 1 and the HUD's
     // fire cold, whatever runs came before it in this process.
     SYS_SRand(1);
+    // A game that ended before (its last level's exit) ends no run after it.
+    GAME_EndRequest = 0;
     std::memset(GFX_FireMap, 0, sizeof GFX_FireMap);
     GFX_FireSeed = GFX_FIRE_SEED_START;
     PlayResult result;

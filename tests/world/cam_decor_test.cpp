@@ -87,6 +87,17 @@ struct CameraAmongWalls : ::testing::Test {
         scene.Place(subject, x, kNodeY, z);
         subject->heading = heading;
     }
+    // The subject walks from 700 before the wall, facing it, up to `gap` from it, 10 a frame.
+    void WalkToTheWall(int32_t gap)
+    {
+        Put(0, kWallZ - 700, kFacesPlusZ);
+        Follow();
+        for (int32_t z = kWallZ - 700; z < kWallZ - gap; z += 10) {
+            scene.Place(subject, 0, kNodeY, z);
+            CAM_CompCameraPos();
+        }
+        scene.Place(subject, 0, kNodeY, kWallZ - gap);
+    }
     void Follow()
     {
         CAM_PostEvent('+', reinterpret_cast<intptr_t>(subject), 0);
@@ -147,13 +158,12 @@ TEST_F(CameraAmongWalls, BackToAWallTheCameraStaysInsideAndRises)
 
 TEST_F(CameraAmongWalls, FacingAWallTheCameraComesCloserAndKeepsTheWholeBody)
 {
-    // Facing the wall 60 from it: the aim, pushed out of the wall, falls back onto the subject and
-    // close quarters pull the camera in.
-    Put(0, kWallZ - 60, kFacesPlusZ);
-    Follow();
+    // Walking up to the wall and standing 60 from it: the aim, pushed out of the wall, falls back onto
+    // the subject and close quarters pull the camera in.
+    WalkToTheWall(60);
     for (int32_t f = 0; f < 60; f++) {
         CAM_CompCameraPos();
-        ExpectSound(true, "following");
+        ExpectSound(true, "standing at the wall");
     }
     EXPECT_EQ(CAM_Close, 1);
     const double behind = double(Node()[2]) - Root()[2];
@@ -163,8 +173,7 @@ TEST_F(CameraAmongWalls, FacingAWallTheCameraComesCloserAndKeepsTheWholeBody)
 
 TEST_F(CameraAmongWalls, TheStanceByAWallKeepsTheSubjectAndRecovers)
 {
-    Put(0, kWallZ - 80, kFacesPlusZ);
-    Follow();
+    WalkToTheWall(80);
     subject->flags[4] |= ACTOR_F4_PITCH_STEERING;
     for (int32_t f = 0; f < 60; f++) {
         CAM_CompCameraPos();
@@ -175,8 +184,11 @@ TEST_F(CameraAmongWalls, TheStanceByAWallKeepsTheSubjectAndRecovers)
         CAM_CompCameraPos();
         ExpectSound(true, "out of the stance");
     }
-    // Turned away from the wall, the camera goes back to its open-floor place.
-    Put(0, 0, kFacesPlusZ);
+    // Away from the wall, the camera goes back to its open-floor place.
+    for (int32_t z = kWallZ - 80; z > -1500; z -= 20) {
+        scene.Place(subject, 0, kNodeY, z);
+        CAM_CompCameraPos();
+    }
     for (int32_t f = 0; f < 60; f++) {
         CAM_CompCameraPos();
     }
@@ -199,16 +211,19 @@ TEST_F(CameraAmongWalls, ATurnAboutSwingsRoundBehindTheSubject)
         Put(0, -1500, t.from);
         Follow();
         subject->heading = t.to;
+        const double h = (4096 - t.to) * 0.001533980787885596;
         for (int32_t f = 0; f < 30; f++) {
             CAM_CompCameraPos();
             const std::vector<int32_t> c = Root(), n = Node();
-            const double across = std::hypot(double(c[0]) - n[0], double(c[2]) - n[2]);
-            EXPECT_GT(across, 900.0) << "frame " << f << ": the camera keeps its distance round the subject";
+            const double dx = double(c[0]) - n[0], dz = double(c[2]) - n[2];
+            const double across = std::hypot(dx, dz);
+            // Easing straight toward its new place, the camera passed over the subject in the first frame.
+            EXPECT_GT(across, 440.0) << "frame " << f << ": the camera keeps away from the subject";
+            EXPECT_LT((dx * std::cos(h) + dz * std::sin(h)) / across, 0.1) << "frame " << f << ": never in front";
             ExpectSound(false, "swinging");
         }
         // Behind the subject's new facing.
         const std::vector<int32_t> c = Root(), n = Node();
-        const double h = (4096 - t.to) * 0.001533980787885596;
         EXPECT_LT((c[0] - n[0]) * std::cos(h) + (c[2] - n[2]) * std::sin(h), -1000.0);
     }
 }
