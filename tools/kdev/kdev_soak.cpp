@@ -13,6 +13,9 @@
 #include <string>
 #include <vector>
 
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include "core/game_frame.h"
 #include "core/opt.h"
 #include "core/rand.h"
@@ -540,7 +543,36 @@ int KdevSoak(int argc, char **argv)
     long long frames = 0;
     int worst = 0;
     for (int s = 0; s < args.seeds; s++) {
-        worst = std::max(worst, SoakSeed(args, args.seed + uint32_t(s), frames));
+        // Each seed plays in a process of its own, as the game starts: a run leaves state behind (a game
+        // that reached its end ends every run after it in the same process).
+        int pipe_ends[2];
+        if (pipe(pipe_ends) != 0) {
+            std::perror("kdev soak: pipe");
+            return 2;
+        }
+        std::fflush(stdout);
+        const pid_t child = fork();
+        if (child == 0) {
+            close(pipe_ends[0]);
+            long long ran = 0;
+            const int result = SoakSeed(args, args.seed + uint32_t(s), ran);
+            std::fflush(stdout);
+            const ssize_t written = write(pipe_ends[1], &ran, sizeof ran);
+            _exit(written == ssize_t(sizeof ran) ? result : 2);
+        }
+        close(pipe_ends[1]);
+        long long ran = 0;
+        const bool told = child > 0 && read(pipe_ends[0], &ran, sizeof ran) == ssize_t(sizeof ran);
+        close(pipe_ends[0]);
+        int status = 0;
+        const bool ended = child > 0 && waitpid(child, &status, 0) == child && WIFEXITED(status);
+        if (!told || !ended) {
+            std::printf("seed %u: the run stopped without its result\n", unsigned(args.seed + uint32_t(s)));
+            worst = 2;
+            continue;
+        }
+        frames += ran;
+        worst = std::max(worst, WEXITSTATUS(status));
     }
     std::printf("soak: %d seeds from %u, %lld frames, %s\n", args.seeds, unsigned(args.seed), frames,
                 worst == 0 ? "every check held" : "faults found");
