@@ -1,6 +1,7 @@
 // The camera: drains its event queue and places the 3D engine's root camera once a frame.
 #include "world/cam.h"
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 
@@ -13,6 +14,7 @@
 #include "editor/edt.h"
 #include "engine3d/maths.h"
 #include "engine3d/object.h"
+#include "engine3d/view.h"
 #include "world/actor.h"
 #include "world/col.h"
 #include "world/ctrl.h"
@@ -29,8 +31,19 @@ constexpr double kLookDownLimit = -1.5446163;
 constexpr int32_t kQueueSize = 10;
 constexpr float kPairDuration = 90.0f; // a pair shot has no duration of its own: the triggers' shot length
 
+// The subject's body as the follow camera keeps it in view: from this far above its node to this far
+// below (the foot marker's depth), and the camera at least a body length from the node.
+constexpr double kBodyAbove = 300;
+constexpr double kBodyBelow = 160;
+constexpr double kBodyLength = 450;
+// A camera whose way to its new place turns further than this round its subject swings round it.
+constexpr double kSwingTurn = kPi / 3;
+// What the view keeps between the subject's body and its edges, in radians.
+constexpr double kViewMargin = 0.05;
+
 MGM_Queue *queue = nullptr;
 int32_t preset_g = 4; // the loaded preset's G, which close quarters lowers in the aim divisor
+double preset_reach = 0; // the loaded preset's distance from the subject's node to the camera
 
 // The event's actor, or the steered actor for 0: the hero's coupled object when it has one, else the hero.
 ActorRecord *actor_or_steered(intptr_t a)
@@ -67,6 +80,27 @@ bool is_climb_anim(int32_t anim) { return anim == 25 || anim == 41 || anim == 42
 int32_t project_camera_hold() { return PRJ_Current != nullptr ? PRJ_Current->camera_hold : 1; }
 
 void put_root(const int32_t *position) { Set_Obj_Pos(0, position); }
+
+// A camera easing toward a place on the far side of its subject (a turn about) would cut straight
+// through it and stand in front of it on the way: it swings round the subject instead, its bearing and
+// its distance from the subject eased by the camera divisor, its height as before.
+void swing_round(const int32_t *from, const int32_t *subject, const int32_t *target)
+{
+    const double fx = double(from[0]) - subject[0], fz = double(from[2]) - subject[2];
+    const double tx = double(target[0]) - subject[0], tz = double(target[2]) - subject[2];
+    const double rf = std::sqrt(fx * fx + fz * fz), rt = std::sqrt(tx * tx + tz * tz);
+    if (rf < 1 || rt < 1) {
+        return;
+    }
+    const double turn = std::atan2(fx * tz - fz * tx, fx * tx + fz * tz);
+    if (std::fabs(turn) <= kSwingTurn) {
+        return;
+    }
+    const double d = double(divisor(CAM_CameraDivisor));
+    const double bearing = std::atan2(fz, fx) + turn / d, r = rf + (rt - rf) / d;
+    CAM_Follow.camera[0] = narrow(int64_t(subject[0]) + round_i32(std::cos(bearing) * r));
+    CAM_Follow.camera[2] = narrow(int64_t(subject[2]) + round_i32(std::sin(bearing) * r));
+}
 
 // The common placement of the follow camera; elevation is the vertical angle of the camera offset
 // (the look offset, or the subject's pitch), aim_scale scales the aim distance.
@@ -149,9 +183,14 @@ void place(bool snap, bool pitched)
     double r = std::fabs(std::cos(elevation)) * f.camera_distance;
     const int32_t offset[3] = {round_i32(std::cos(h2) * r), round_i32(std::sin(elevation) * f.camera_distance),
                                round_i32(std::sin(h2) * r)};
+    int32_t camera_target[3];
     for (int i = 0; i < 3; i++) {
-        int64_t target = int64_t(pos[i]) + offset[i];
-        f.camera[i] = snap ? narrow(target) : narrow(f.camera[i] + (target - f.camera[i]) / divisor(CAM_CameraDivisor));
+        camera_target[i] = narrow(int64_t(pos[i]) + offset[i]);
+        f.camera[i] = snap ? camera_target[i]
+                           : narrow(f.camera[i] + (int64_t(camera_target[i]) - f.camera[i]) / divisor(CAM_CameraDivisor));
+    }
+    if (!snap) {
+        swing_round(previous_camera, pos, camera_target);
     }
     bool keep_height = (s->coll_flags[0] & ACTOR_C0_KEEP_CAMERA) != 0;
     if (keep_height) {
@@ -223,6 +262,91 @@ void place(bool snap, bool pitched)
     CAM_ManualLook = 0;
 }
 
+// The vertical angle (down positive) and the bearing of a point seen from the camera, and its horizontal
+// distance.
+struct Sight {
+    double pitch, bearing, distance;
+};
+Sight sight(const int32_t *camera, const double *p)
+{
+    const double dx = p[0] - camera[0], dy = p[1] - camera[1], dz = p[2] - camera[2];
+    const double h = std::sqrt(dx * dx + dz * dz);
+    return {std::atan2(dy, h), std::atan2(dz, dx), h};
+}
+
+double wrap_angle(double a)
+{
+    while (a > kPi) {
+        a -= kTwoPi;
+    }
+    while (a < -kPi) {
+        a += kTwoPi;
+    }
+    return a;
+}
+
+// After the follow placement: the camera stands inside the decor and a body length from its subject's
+// node (rising where a wall keeps it closer), and the aim keeps the subject's body inside the view, the
+// node at least. The placement's own rules (the aim sinking in close quarters) hold within these bounds.
+void keep_subject_in_view()
+{
+    CAM_FollowState &f = CAM_Follow;
+    if (f.subject == nullptr) {
+        return;
+    }
+    int32_t node[3];
+    node_pos(f.subject, node);
+    std::copy(node, node + 3, f.subject_node);
+    COL_KeepCameraInside(node, f.camera);
+    const double reach = std::min(kBodyLength, preset_reach);
+    if (f.camera_distance > 0) {
+        const double dx = double(f.camera[0]) - node[0], dy = double(f.camera[1]) - node[1],
+                     dz = double(f.camera[2]) - node[2];
+        const double h2 = dx * dx + dz * dz;
+        if (h2 + dy * dy < reach * reach && h2 < reach * reach) {
+            const int64_t risen = int64_t(node[1]) - round_i32(std::sqrt(reach * reach - h2));
+            if (risen < f.camera[1]) {
+                f.camera[1] = narrow(risen);
+                COL_KeepCameraInside(node, f.camera);
+            }
+        }
+    }
+
+    if (OBJ_View.focal_x <= 0 || OBJ_View.focal_y <= 0 || OBJ_View.view_width <= 0 || OBJ_View.view_height <= 0) {
+        return;
+    }
+    const double half_v = std::atan(OBJ_View.view_height / 2.0 / OBJ_View.focal_y) - kViewMargin;
+    const double half_h = std::atan(OBJ_View.view_width / 2.0 / OBJ_View.focal_x) - kViewMargin;
+    const double at[3] = {double(node[0]), double(node[1]), double(node[2])};
+    const double top[3] = {at[0], at[1] - kBodyAbove, at[2]}, bottom[3] = {at[0], at[1] + kBodyBelow, at[2]};
+    const double aim[3] = {double(f.aim[0]), double(f.aim[1]), double(f.aim[2])};
+    const Sight view = sight(f.camera, aim), subject = sight(f.camera, at);
+    double pitch = view.pitch, bearing = view.bearing;
+    // The view's height: the whole body where it fits, else centred on the node.
+    const double low = sight(f.camera, bottom).pitch - half_v, high = sight(f.camera, top).pitch + half_v;
+    if (low <= high) {
+        pitch = std::clamp(pitch, low, high);
+    } else {
+        pitch = subject.pitch;
+    }
+    if (view.distance < 1) {
+        bearing = subject.bearing;
+    } else if (subject.distance >= 1) {
+        const double off = wrap_angle(view.bearing - subject.bearing);
+        if (std::fabs(off) > half_h) {
+            bearing = subject.bearing + std::copysign(half_h, off);
+        }
+    }
+    if (pitch == view.pitch && bearing == view.bearing) {
+        return;
+    }
+    pitch = std::clamp(pitch, -1.4, 1.4);
+    const double h = std::max({view.distance, subject.distance, 1.0});
+    f.aim[0] = narrow(int64_t(f.camera[0]) + round_i32(std::cos(bearing) * h));
+    f.aim[1] = narrow(int64_t(f.camera[1]) + round_i32(std::tan(pitch) * h));
+    f.aim[2] = narrow(int64_t(f.camera[2]) + round_i32(std::sin(bearing) * h));
+}
+
 void script_frame(CAM_ScriptState &state)
 {
     put_root(state.camera);
@@ -263,6 +387,7 @@ int32_t CAM_Init()
     CAM_Mode = CAM_NOT_STARTED;
     CAM_Follow = {};
     CAM_LastSubject = nullptr;
+    preset_reach = 0;
     CAM_AimDivisor = 6;
     CAM_CameraDivisor = 2;
     CAM_HeightDivisor = 8;
@@ -313,6 +438,7 @@ void CAM_LoadPreset()
     CAM_F = v[5];
     CAM_AimDivisor = preset_g = v[6];
     CAM_FixedHeading = v[7] == 1 ? 1 : 0;
+    preset_reach = std::sqrt(std::pow((double(CAM_A) + CAM_B) / 2, 2) + double(CAM_F) * CAM_F);
 }
 
 void (*CAM_EventObserver)(int32_t code, intptr_t a, intptr_t b);
@@ -379,6 +505,7 @@ void CAM_StartFollow(intptr_t a, intptr_t)
     CAM_LastSubject = CAM_Follow.subject;
     // Placed at once: the frame of the event runs no update.
     CAM_FollowSelect(true);
+    keep_subject_in_view();
     put_root(CAM_Follow.camera);
     CAM_SwayFollow(CAM_Follow.camera, CAM_Follow.aim);
 }
@@ -465,6 +592,7 @@ void CAM_UpdateFollow()
     }
     CAM_FollowSelect(false);
     CAM_NearAdjust();
+    keep_subject_in_view();
     put_root(CAM_Follow.camera);
     CAM_SwayFollow(CAM_Follow.camera, CAM_Follow.aim);
 }
@@ -557,8 +685,11 @@ void CAM_NearAdjust()
     CAM_Close = 0;
     if (CAM_C > d && s->physics_mode == 1 && CAM_ManualLook == 0 && !is_climb_anim(s->current_anim)) {
         CAM_Close = 1;
-        CAM_A = round_i32(CAM_A * d / CAM_C);
-        CAM_B = round_i32(CAM_A * d / CAM_C);
+        // Pulled in, the camera still keeps a body length from the subject (a wall ahead pushes the aim
+        // back onto the subject, and d toward 0), unless the preset stands it nearer.
+        const int32_t nearest = std::min(CAM_A, int32_t(kBodyLength));
+        CAM_A = std::max(round_i32(CAM_A * d / CAM_C), nearest);
+        CAM_B = std::max(round_i32(CAM_A * d / CAM_C), nearest);
         if (d < 0.7 * CAM_C) {
             CAM_AimDivisor = 2;
         }

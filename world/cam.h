@@ -44,6 +44,9 @@ struct CAM_FollowState {
     uint32_t aim_distance;
     uint32_t camera_distance;
     int32_t speed; // rounded length of the subject's motion vector
+    // The subject's node as the last placement read it: the camera keeps the way from there to itself
+    // inside the decor (the actors' step moves the node after the camera's, within the same frame).
+    int32_t subject_node[3];
 };
 
 // The scripted modes' own records, each with its timer in frames.

@@ -564,6 +564,94 @@ void COL_Collide()
     }
 }
 
+namespace {
+
+// How far along the way from `from` to `to` (0..1) the first decor face lies that the way crosses; 1
+// when it crosses none. The query runs to its end whatever it finds, so that the next one starts afresh.
+double First_Crossing(const int32_t *from, const int32_t *to)
+{
+    double length2 = 0;
+    for (int k = 0; k < 3; k++) {
+        const double d = double(to[k]) - from[k];
+        length2 += d * d;
+    }
+    double first = 1.0;
+    int32_t cross[3];
+    for (const OBJ_CollTri *tri = Coll_Box_Of_Segment(from, to); tri != nullptr; tri = Coll_Box_Of_Segment(from, to)) {
+        if (length2 > 0 && Seg_Cross_Plane(from, to, tri, cross) != 0) {
+            double along = 0;
+            for (int k = 0; k < 3; k++) {
+                along += (double(cross[k]) - from[k]) * (double(to[k]) - from[k]);
+            }
+            first = std::min(first, std::clamp(along / length2, 0.0, 1.0));
+        }
+    }
+    return first;
+}
+
+// Brings `point` back toward `from` until it stands COL_CAMERA_MARGIN in front of the first face crossed.
+void Clip_To_First_Face(const int32_t *from, int32_t *point)
+{
+    const double t = First_Crossing(from, point);
+    if (t >= 1.0) {
+        return;
+    }
+    double length = 0;
+    for (int k = 0; k < 3; k++) {
+        const double d = double(point[k]) - from[k];
+        length += d * d;
+    }
+    length = std::sqrt(length);
+    const double keep = length > 0 ? std::max(0.0, t * length - COL_CAMERA_MARGIN) / length : 0.0;
+    for (int k = 0; k < 3; k++) {
+        point[k] = trunc_i32(from[k] + (double(point[k]) - from[k]) * keep);
+    }
+}
+
+} // namespace
+
+void COL_KeepCameraInside(const int32_t *from, int32_t *point)
+{
+    if (!Collisions_On()) {
+        return;
+    }
+    Clip_To_First_Face(from, point);
+    // Faces the point sees from close by would cut the view's near corners: it keeps its clearance from
+    // each, pushed straight away from the nearest point of the face.
+    const int32_t r = COL_CAMERA_CLEARANCE;
+    const int32_t low[3] = {point[0] - r, point[1] - r, point[2] - r};
+    const int32_t high[3] = {point[0] + r, point[1] + r, point[2] + r};
+    const int32_t at[3] = {point[0], point[1], point[2]};
+    double push[3] = {0, 0, 0};
+    for (const OBJ_CollTri *tri = Coll_Box_Of_Segment(low, high); tri != nullptr; tri = Coll_Box_Of_Segment(low, high)) {
+        int32_t contact[3];
+        if (Coll_Sphere_Tri_Contact(tri, at, r, contact, COLL_FRONT_SIDE) == 0) {
+            continue;
+        }
+        double away[3], length = 0;
+        for (int k = 0; k < 3; k++) {
+            away[k] = double(at[k]) - contact[k];
+            length += away[k] * away[k];
+        }
+        length = std::sqrt(length);
+        if (length < 1) {
+            continue;
+        }
+        for (int k = 0; k < 3; k++) {
+            const double p = away[k] * (r - length) / length;
+            // Two faces that push the same way (the halves of one wall) push once.
+            if (std::fabs(p) > std::fabs(push[k])) {
+                push[k] = p;
+            }
+        }
+    }
+    for (int k = 0; k < 3; k++) {
+        point[k] = trunc_i32(point[k] + push[k]);
+    }
+    // The push may have carried it past another face: the way from the subject decides.
+    Clip_To_First_Face(from, point);
+}
+
 void COL_CollideCamera(int32_t *point)
 {
     if (!Collisions_On()) {

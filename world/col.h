@@ -23,6 +23,10 @@ struct COL_Accumulator {
 inline constexpr int32_t COL_MAX_SPHERES = 30;
 inline constexpr int32_t COL_CAMERA_RADIUS = 100;
 inline constexpr int32_t COL_OBJECT_RADIUS = 50;
+// The follow camera's point stands this far in front of the first decor face on its subject's way to it,
+// and keeps this clearance from the faces around it where it can (the near plane's corners lie ~200 out).
+inline constexpr int32_t COL_CAMERA_MARGIN = 40;
+inline constexpr int32_t COL_CAMERA_CLEARANCE = 160;
 inline constexpr int32_t COL_SNAP_DISTANCE = 100;
 // A sweep step whose push is longer than this ends the sweep: the sphere ran into something.
 inline constexpr int32_t COL_STOP_PUSH = 50;
@@ -56,6 +60,9 @@ void COL_ObjectVsScene(ActorRecord *object);
 void COL_PushApart(ActorRecord *a, ActorRecord *b, int32_t *pa, int32_t *pb);
 // The follow camera pushes its aim target out of the decor, each frame its collision flag is set.
 void COL_CollideCamera(int32_t *point);
+// The follow camera keeps the point it stands at inside the decor: in front of the first face the way
+// from its subject's node `from` crosses, and clear of the faces it stands near.
+void COL_KeepCameraInside(const int32_t *from, int32_t *point);
 // Sweeps the actor's body from its previous integer position to P in radius-sized steps; the contact
 // bits of the last step, with its normal and push (P is left where that step was).
 int32_t COL_SweepSphere(ActorRecord *actor, int32_t *P, int32_t *normal, int32_t *push);

@@ -68,6 +68,23 @@ std::vector<uint16_t> RenderRoot()
 
 } // namespace
 
+bool RootCameraScreen(const double *point, int32_t *x, int32_t *y)
+{
+    int32_t m[9], c[3];
+    Get_Obj_Matrix(0, m);
+    Get_Obj_Pos(0, c);
+    const double d[3] = {point[0] - c[0], point[1] - c[1], point[2] - c[2]};
+    int32_t view[3];
+    for (int col = 0; col < 3; col++) {
+        view[col] = int32_t(std::lround((m[col] * d[0] + m[3 + col] * d[1] + m[6 + col] * d[2]) / 32768.0));
+    }
+    if (view[2] <= OBJ_View.near_clip) {
+        return false;
+    }
+    Project_Point(view, x, y);
+    return true;
+}
+
 void ResetCameraWorld()
 {
     PRJ_CurrentRecord = LevelRecord{};

@@ -11,6 +11,11 @@ namespace kalder_test {
 // camera hold word 1, a time factor of 1, not paused, no editor and no controls held.
 void ResetCameraWorld();
 
+// Where the root camera (its position and its matrix as the camera step left them) shows a world point
+// on the screen OBJ_View describes; false when the point lies at or behind the near plane. The camera
+// tests and kdev soak look with it.
+bool RootCameraScreen(const double *point, int32_t *x, int32_t *y);
+
 // The chosen frames of the walk, each rendered through the root camera as the camera step left it:
 // "follow" (on the straight), "corner", "close" (close quarters after a turn about), "overhead",
 // "fixed" (a fixed shot), "shot" (a shot of the figure) and "return" (following again). Each picture

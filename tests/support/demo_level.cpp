@@ -471,8 +471,11 @@ DanWriter DemoHeroContainer()
     hero.type = "xh_";
     hero.kind = 6;
     hero.hands_along_x = true;
-    // Idle, walk, run and turns, and an animation for each of the hero's moves.
-    hero.numbers = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 24, 25, 26, 28, 32, 39, 50, 60, 61};
+    // Idle, walk, run and turns, and an animation for each of the hero's moves. With the sword or the
+    // bow in hand the hero walks by 44 and 45: the walk's tracks, for without files of their own Up
+    // played no stride and the hero stood still (the demo's "Demo items" puts the bow on key 2).
+    hero.numbers = {0, 1, 2, 4, 5, 6, 7, 8, 9, 10, 11, 12, 14, 16, 24, 25, 26, 28, 32, 39, 44, 45, 50, 60, 61};
+    hero.written_as = {{44, 4}, {45, 4}};
     for (const NamedFile &f : CharacterAnims(hero)) {
         w.anims.push_back({UpperName(f.name), f.bytes});
     }

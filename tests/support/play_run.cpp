@@ -56,6 +56,8 @@ PlayResult PlayRun(const PlayOptions &options)
     // cold and its gauges' shown values full (they flash while they differ from the hero's), whatever
     // runs came before it in this process.
     SYS_SRand(1);
+    // A game that ended before (its last level's exit) ends no run after it.
+    GAME_EndRequest = 0;
     std::memset(GFX_FireMap, 0, sizeof GFX_FireMap);
     GFX_FireSeed = GFX_FIRE_SEED_START;
     HUD_Memory = {100.0f, 100.0f, 0};

@@ -419,9 +419,9 @@ TEST_F(Camera, CloseQuartersPullsIn)
         int32_t height;
     } cases[] = {
         {"d 400: A and B scale", 400, 776, 588, 4, 80 + 154},
-        {"d 300: divisor 2", 300, 582, 331, 2, round_i32(80 + 228 * 1.2)},
-        {"d 200: divisor 1", 200, 388, 147, 1, round_i32(80 + 328 * 1.2)},
-        {"d 100: taken as 105.6 for the height", 100, 194, 37, 1, round_i32(80 + (528 - 105.6) * 1.2)},
+        {"d 300: divisor 2, B stops at a body length", 300, 582, 450, 2, round_i32(80 + 228 * 1.2)},
+        {"d 200: divisor 1, A and B at a body length", 200, 450, 450, 1, round_i32(80 + 328 * 1.2)},
+        {"d 100: taken as 105.6 for the height", 100, 450, 450, 1, round_i32(80 + (528 - 105.6) * 1.2)},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.what);

@@ -125,6 +125,10 @@
 //   kdev replay play <folder> [--sums OUT] [--png-at F,F,...]
 //                                          plays that replay back from frame 0 until it stops; --sums
 //                                          writes each frame's checksums, --png-at replay-F.png pictures
+//   kdev soak <folder> [--seed S] [--seeds N] [--frames F] [--until F --png OUT.png] [--keys-out DIR]
+//                                          plays seeded random keys over both demo levels and checks each
+//                                          frame: the camera inside the level, the hero in view, Up moving
+//                                          a hero free to walk, no actor in the air or inside another
 //   kdev edit <folder> --script FILE [--png-at F,F,...]
 //                                          the level editor over the demo level, driven by a script of
 //                                          keys and pointer events; prints the screen of each frame and
@@ -226,6 +230,7 @@
 #include "tools/kdev/kdev_powers.h"
 #include "tools/kdev/kdev_play.h"
 #include "tools/kdev/kdev_replay.h"
+#include "tools/kdev/kdev_soak.h"
 #include "tools/kdev/kdev_edit.h"
 #include "world/inv.h"
 #include "world/prj.h"
@@ -290,6 +295,7 @@ static const char Usage[] =
     "                   | play <folder> [--sums OUT] [--png-at F,F,...]\n"
     "                   (frames count from the end of the first level load; --sums writes\n"
     "                   \"<frame> <frame crc> <crc outside the indicator> <world digest>\" a frame)\n"
+    "       kdev soak <folder> [--seed S] [--seeds N] [--frames F] [--until F --png OUT.png] [--keys-out DIR]\n"
     "       kdev edit <folder> --script FILE [--png-at F,F,...]\n"
     "                 (script lines: <frame> key <name|0xNN> | <frame> move X Y | <frame> down|up 1|2)\n"
     "       kdev obj <game path of a 3D file>\n"
@@ -1535,6 +1541,9 @@ int main(int argc, char **argv)
     }
     if (command == "replay") {
         return KdevReplay(argc - 2, argv + 2);
+    }
+    if (command == "soak") {
+        return KdevSoak(argc - 2, argv + 2);
     }
     if (command == "edit") {
         return KdevEdit(argc - 2, argv + 2);

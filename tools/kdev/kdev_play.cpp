@@ -49,9 +49,9 @@ bool parse_save(const char *text, bool load, KdevPlayArgs::SaveStep &step)
     return true;
 }
 
-// Saves the running game under the name as the automatic save does: the slot of that name or the first
-// free one, a stamp above every other, then the game, the table and the thumbnail.
-void save_game(const std::string &name, int round)
+} // namespace
+
+void KdevSaveGame(const std::string &name, int round, bool print)
 {
     SAVE_Slot *slot = nullptr;
     int32_t stamp = 0;
@@ -67,7 +67,9 @@ void save_game(const std::string &name, int round)
         }
     }
     if (slot == nullptr) {
-        std::printf("round %d: save \"%s\": no free slot\n", round, name.c_str());
+        if (print) {
+            std::printf("round %d: save \"%s\": no free slot\n", round, name.c_str());
+        }
         return;
     }
     std::snprintf(slot->name, sizeof slot->name, "%s", name.c_str());
@@ -75,9 +77,14 @@ void save_game(const std::string &name, int round)
     const int32_t game = SAVE_WriteGame(name.c_str());
     const int32_t table = SAVE_WriteSlots();
     const int32_t thumbnail = SAVE_WriteThumbnail(name.c_str());
+    if (!print) {
+        return;
+    }
     std::printf("round %d: save \"%s\": game %d, table %d, thumbnail %d\n", round, name.c_str(), int(game), int(table),
                 int(thumbnail));
 }
+
+namespace {
 
 // A whole decimal number, nothing after it.
 bool parse_number(const char *text, long &value)
@@ -254,7 +261,7 @@ int KdevPlay(int argc, char **argv)
                 if (step.load) {
                     std::printf("round %d: load \"%s\": %d\n", round, step.name.c_str(), int(SAVE_ReadGame(step.name.c_str())));
                 } else {
-                    save_game(step.name, round);
+                    KdevSaveGame(step.name, round);
                 }
             }
         };

@@ -49,4 +49,9 @@ int KdevWriteLastFrame(const char *png, const kalder_test::PlayResult &result);
 // Reads "F,F,..." (frames 0..1000000) into frames; false on anything else or an empty list.
 bool KdevParseFrameList(const char *text, std::set<int> &frames);
 
+// Saves the running game under the name as the automatic save does: the slot of that name or the first
+// free one, a stamp above every other, then the game, the table and the thumbnail; with `print`, the
+// round's line saying so. kdev play's --save and kdev soak's saves call it between rounds.
+void KdevSaveGame(const std::string &name, int round, bool print = true);
+
 int KdevPlay(int argc, char **argv);
