@@ -6,7 +6,7 @@
 // unless every slot is locked, and must change no game or thumbnail file but its own. A rebuilt table
 // names only files that hold a game, each once, and the damaged one is put aside whole. An accepted
 // game is given back to the demo Project0, written into slot 1, read and written again: the two writes
-// must be the same bytes.
+// must be the same bytes. Each input starts from the same folder.
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -42,6 +42,8 @@ struct Saves {
     kalder_test::ScreenTarget screen{320, 200};
     fs::path folder;
     std::vector<uint8_t> table;
+    std::vector<uint8_t> game = kalder_test::DemoGameFile().Bytes();
+    std::vector<uint8_t> thumbnail = kalder_test::ThumbnailImage(kalder_test::DemoThumbnail());
     Saves()
     {
         kalder_test::WriteDemoLevel(drives);
@@ -77,16 +79,17 @@ struct Saves {
         }
         return files;
     }
-    // Whatever stands under game.dat and the copies put aside go: the next input starts afresh.
-    void ClearTables() const
+    // Every input starts from the same folder: the table naming "FUZZ" on file 0, the demo's game and
+    // thumbnail as file 0, nothing else (no copy put aside, no game an earlier input left).
+    void Reset() const
     {
         std::error_code error;
         for (const auto &entry : fs::directory_iterator(folder, error)) {
-            const std::string name = entry.path().filename().string();
-            if (name.rfind("game.dat", 0) == 0) {
-                fs::remove_all(entry.path(), error);
-            }
+            fs::remove_all(entry.path(), error);
         }
+        Put("game.dat", table.data(), table.size());
+        Put("game0.dat", game.data(), game.size());
+        Put("game0.ico", thumbnail.data(), thumbnail.size());
     }
 };
 
@@ -146,7 +149,8 @@ void lists_and_autosave(const Saves &saves)
         }
     }
     // The save list left open keeps its cursor mark in the current slot's name, so a free slot under
-    // it counts as named: the room is judged on the table as the list leaves it.
+    // it counts as named: the room is judged on the table as the list leaves it. A file number is free
+    // when no slot names it and neither of its files is on the disk.
     bool room = false;
     bool named[SAVE_SLOT_COUNT] = {};
     for (const SAVE_Slot &slot : SAVE_Slots) {
@@ -156,6 +160,12 @@ void lists_and_autosave(const Saves &saves)
         }
     }
     const std::map<std::string, std::vector<uint8_t>> before = saves.Games();
+    bool number_free = false;
+    for (int32_t n = 0; n < SAVE_SLOT_COUNT; n++) {
+        number_free = number_free || (!named[n] && before.count("game" + std::to_string(n) + ".dat") == 0 &&
+                                      before.count("game" + std::to_string(n) + ".ico") == 0 &&
+                                      !fs::exists(saves.folder / ("game" + std::to_string(n) + ".dat")));
+    }
     SLOT_AutoSave("Project0");
     int32_t newest = -1;
     for (int32_t i = 0; i < SAVE_SLOT_COUNT; i++) {
@@ -163,10 +173,12 @@ void lists_and_autosave(const Saves &saves)
             newest = i;
         }
     }
-    if (room && std::strcmp(SAVE_Slots[newest].name, "Level 0") != 0) {
+    const bool saved = room && std::strcmp(SAVE_Slots[newest].name, "Level 0") == 0;
+    // Only a save that found no file number of its own may fail (and then writes nothing).
+    if (room && !saved && number_free) {
         std::abort();
     }
-    const int32_t own = room ? SAVE_Slots[newest].file_number : -1;
+    const int32_t own = saved ? SAVE_Slots[newest].file_number : -1;
     const std::map<std::string, std::vector<uint8_t>> after = saves.Games();
     for (const auto &[name, bytes] : before) {
         const bool own_file = own >= 0 && (name == "game" + std::to_string(own) + ".dat" ||
@@ -201,8 +213,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         return 0;
     }
     const int kind = data[0] % 4;
-    saves.ClearTables();
-    saves.Put("game.dat", saves.table.data(), saves.table.size());
+    saves.Reset();
     if (kind == 0 || kind == 3) {
         if (kind == 0) {
             saves.Put("game.dat", data + 1, size - 1);
