@@ -186,13 +186,17 @@ TEST_F(SaveDamageTest, ADamagedTableLosesNoGameAtTheSceneStart)
         kalder_test::PlayOptions options;
         options.rounds = 80;
         int started = -1;
-        options.between_rounds = [&started](int round) {
+        int32_t told = -1;
+        options.between_rounds = [&](int round) {
             started = started < 0 && TEX_SceneStarted == 1 ? round : started;
+            // The start-up's read left the word that makes the first load list tell the player.
+            told = round == 1 ? SAVE_TableRebuilt : told;
         };
         const kalder_test::PlayResult result = kalder_test::PlayRun(options);
         SCOPED_TRACE(Played(result));
         EXPECT_EQ(result.exit_code, 0);
         ASSERT_GT(started, 0) << "the scene started";
+        EXPECT_EQ(told, 1);
 
         const auto after = Files(folder);
         for (const char *name : {"game0.dat", "game0.ico", "game1.dat", "game1.ico"}) {
