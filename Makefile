@@ -1,4 +1,5 @@
-# make run    build the programs, write the demo installation and start kalder on it
+# make run    build the programs and mkdemo (only the game's packages), write the demo installation and
+#             start kalder on it
 # make test   build everything with the sanitizers and run every test, build the release under -Werror,
 #             run each fuzzer briefly
 # make bench  build optimised and run the benchmarks, then gather the headline figures (tools/bench-goals.sh)
@@ -15,12 +16,19 @@ RELEASE := build/release
 TESTS := build/test
 DEMO := build/demo
 
-.PHONY: all deps release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options demo-editor demo-menu demo-panels demo-special
+.PHONY: all deps game release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options demo-editor demo-menu demo-panels demo-special
 
 all: release
 
 deps:
 	@tools/install-deps.sh
+
+# The two programs and mkdemo, all that make run needs: no test framework, no X server, no other
+# compiler, no developers' tool.
+game:
+	@tools/install-deps.sh run
+	cmake -S . -B $(RELEASE) $(call GENERATOR,$(RELEASE)) -DCMAKE_BUILD_TYPE=Release -DKALDER_TESTS=OFF
+	cmake --build $(RELEASE) -j $(JOBS) --target kalder kalderdx mkdemo
 
 # The programs, mkdemo and the developers' tools; no test and no benchmark.
 release: deps
@@ -33,14 +41,14 @@ release-werror: deps
 	cmake -S . -B $(RELEASE) $(call GENERATOR,$(RELEASE)) -DCMAKE_BUILD_TYPE=Release -DKALDER_TESTS=OFF -DKALDER_WERROR=ON
 	cmake --build $(RELEASE) -j $(JOBS)
 
-$(DEMO): release
+$(DEMO): game
 	$(RELEASE)/tools/mkdemo/mkdemo --sage --lantern $(DEMO)
 
-run: release
+run: game
 	$(RELEASE)/tools/mkdemo/mkdemo --sage --lantern $(DEMO)
 	cd $(DEMO) && ../release/programs/kalder
 
-rundx: release
+rundx: game
 	$(RELEASE)/tools/mkdemo/mkdemo --sage --lantern $(DEMO)
 	cd $(DEMO) && ../release/programs/kalderdx
 
@@ -63,7 +71,7 @@ FUZZ_TIME ?= $(if $(FUZZ_RUNS),0,20)
 FUZZ_TIMEOUT = $(if $(filter 0,$(FUZZ_TIME)),86400,$$(( $(FUZZ_TIME) + 120 )))
 fuzz: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ) $(call GENERATOR,$(FUZZ)) -DCMAKE_BUILD_TYPE=Debug -DKALDER_FUZZ=ON -DKALDER_TESTS=OFF -DKALDER_BENCH=OFF -DKALDER_WERROR=ON -DKALDER_FUZZ_TIME=$(FUZZ_TIME) -DKALDER_FUZZ_RUNS=$(FUZZ_RUNS) -DKALDER_FUZZ_SEED_DIR=$(FUZZ_SEEDS)
-	cmake --build $(FUZZ) -j $(JOBS)
+	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
 	cd $(FUZZ) && ctest -L fuzz --output-on-failure -j $(JOBS) --timeout $(FUZZ_TIMEOUT)
 
 bench-build: release

@@ -1,8 +1,10 @@
 // The whole game frame, composed (the 3D render, the bars, the message) and presented, on each benchmark
 // scene: ms per frame, the shares of render, the rest of the composition and the present, and the
-// multiple of a memset of the frame measured in the same run. Built twice: frame_bench on the headless
-// display (capture off), frame_sdl_bench on SDL's dummy video driver, window and full screen. The
-// demo level's frame is the frame handler's whole round: present, control mapping, tick and HUD.
+// multiple of a memset of the frame measured in the same run. Built twice: frame_bench on SDL's dummy
+// video driver and software renderer, window and full screen, whose present is the game's real one
+// (the frame converted into the renderer's texture and drawn into the window's surface);
+// frame_headless_bench on the headless display (capture off), whose present only counts. The demo
+// level's frame is the frame handler's whole round: present, control mapping, tick and HUD.
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -213,9 +215,14 @@ int main(int argc, char **argv)
         return it == reporter.figures.end() ? -1.0 : it->second * 1e3;
     };
     const double floor = ms("BM_MemsetFrame");
-    std::printf("\nWhole frames at 640x480 (medians of %d repetitions, min-max beside them); memset of the frame "
-                "%.4f ms (%s)\n",
-                repetitions, floor, reporter.Spread("BM_MemsetFrame", 1e3, "%.4f").c_str());
+#ifdef KALDER_FRAME_SDL
+    const char *present = "SDL's software renderer on the dummy video driver, a real present";
+#else
+    const char *present = "the headless display, whose present only counts (no present)";
+#endif
+    std::printf("\nWhole frames at 640x480, presented by %s (CPU time, medians of %d repetitions, min-max beside "
+                "them); memset of the frame %.4f ms (%s)\n",
+                present, repetitions, floor, reporter.Spread("BM_MemsetFrame", 1e3, "%.4f").c_str());
     std::printf("%-16s %-15s %9s %-24s %8s %8s %8s %9s\n", "scene", "display", "ms/frame", "(spread)", "render",
                 "compose", "present", "x memset");
     std::vector<std::string> rows = kalder_test::BenchSceneNames();

@@ -1,18 +1,19 @@
 // The render on built scenes.
 // - The scene pass alone (walk, per-object pipeline, near clipping) on "floor" and a 20,000-triangle
 //   grid: the geometry stage's own figures, with no peer.
-// - Whole frames of the benchmark scenes S1-S7 and S9 at 640 x 480, one thread (S7 lit per corner by four
-//   point lights, the peers lighting the same triangles their own way): ours (Render_Frame with the
-//   rasteriser and the span routines) against SDL's software renderer and OSMesa (softpipe and
-//   llvmpipe, each in a child process of its own) on the same triangles, when they are built in. Keyed
-//   surfaces go to the peers as a texture whose texel 0 has alpha 0: OSMesa tests it (GL_GREATER 0),
-//   SDL blends it. After the runs a table per scene gives ms per frame, Mpixels/s, frame-heap bytes, the
-//   peer's ratio and the coverage comparison. `--png DIR` writes every renderer's frame; `--no-mesa`
-//   leaves the OSMesa children out (for timing ours alone).
+// - Whole frames of the benchmark scenes at 640 x 480, one thread (S7 lit per corner by four point
+//   lights, the peers lighting the same mesh their own way): ours (Render_Frame with the rasteriser and
+//   the span routines) against SDL's software renderer and OSMesa (softpipe and llvmpipe, each in a
+//   child process of its own that stays up for the run) on the same triangles, when they are built in.
+//   Per scene, ours and each peer run in turn, a pair at a time (ours, peer, ours, peer ...), all on
+//   one core. Keyed surfaces go to the peers as a texture whose texel 0 has alpha 0: OSMesa tests it
+//   (GL_GREATER 0), SDL blends it. After the runs a table per scene gives both sides' triangles and
+//   pixels drawn, ms per frame, each peer's ratio (median and worst pair) and the coverage comparison.
+//   `--png DIR` writes every renderer's frame; `--no-mesa` leaves the OSMesa children out (for timing
+//   ours alone); `--pairs N` sets the pairs a peer (5).
 #include <benchmark/benchmark.h>
 
 #include <algorithm>
-#include <chrono>
 #include <cinttypes>
 #include <cmath>
 #include <cstdint>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <ctime>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -30,8 +32,12 @@
 #ifdef KALDER_HAVE_OSMESA
 #include <GL/gl.h>
 #include <GL/osmesa.h>
+#include <fcntl.h>
+#include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 #endif
+#include <sched.h>
 
 #include "bench/summary.h"
 #include "engine3d/raster.h"
@@ -117,6 +123,11 @@ struct Tri {
     float light[3];
     bool constant_alpha;
     float alpha;
+    // Where the corners come from: the object's index in the scene and its vertices', and their
+    // camera-space positions (the indexed mesh the lit scenes give GL).
+    int object;
+    int32_t index[3];
+    float camera[3][3];
 };
 
 // A point light's diffuse share at a camera-space point with a unit normal: the facing cosine times
@@ -137,17 +148,28 @@ float Peer_Light(const std::vector<SceneLight> &lights, const float *p, const fl
     return std::min(sum, 1.0f);
 }
 
+// The peers, in the order they run beside ours.
+enum PeerId { kSdlPeer, kSoftpipe, kLlvmpipe, kPeerCount };
+const char *const kPeerNames[kPeerCount] = {"sdl2", "softpipe", "llvmpipe"};
+const char *const kPeerLabels[kPeerCount] = {"SDL2", "OSMesa softpipe", "OSMesa llvmpipe"};
+
+// One peer on one scene: what it drew and each pair's CPU ms a frame, ours and the peer's.
+struct PeerSide {
+    int32_t triangles = -1;  // the triangles it was given (every one faces the camera)
+    int64_t pixels = -1;     // pixels drawn, overdraw counted; -1 where it cannot be counted
+    bool rgba = false;
+    std::vector<uint8_t> mask;
+    std::vector<uint16_t> frame;
+    std::vector<double> ours_ms, peer_ms;
+};
+
 struct SceneResult {
     int32_t triangles = 0;
-    double ours_ms = 0, peer_ms = -1;
-    double mesa_ms[2] = {-1, -1};  // softpipe, llvmpipe: CPU ms, the median of the frames
-    double mesa_spread[2][3] = {};  // the fastest and slowest frame's CPU ms, the median wall ms
-    bool mesa_rgba[2] = {false, false};
-    std::vector<uint8_t> mesa_mask[2];
     int64_t span_pixels = 0;
     uint32_t heap_bytes = 0;
-    std::vector<uint8_t> ours_mask, peer_mask;
-    std::vector<uint16_t> ours_frame, peer_frame;
+    std::vector<uint8_t> ours_mask;
+    std::vector<uint16_t> ours_frame;
+    PeerSide peers[kPeerCount];
 };
 std::map<std::string, SceneResult> Results;
 
@@ -187,6 +209,8 @@ std::vector<Tri> SceneTriangles(const std::string &name)
                     t.normal[k][i] = length > 0 ? float(p[size_t(i)]) / length : 0.0f;
                 }
                 const float at[3] = {x, y, z};
+                std::copy(at, at + 3, t.camera[k]);
+                t.index[k] = obj.faces[f][size_t(k)];
                 t.lit = !lights.empty();
                 t.light[k] = t.lit ? Peer_Light(lights, at, t.normal[k]) : 1.0f;
             }
@@ -201,13 +225,13 @@ std::vector<Tri> SceneTriangles(const std::string &name)
             t.translucent = obj.type == -3 || t.constant_alpha;
             t.alpha = t.constant_alpha ? float((obj.shade >> 8) & 0x1F) / 32.0f : (t.translucent ? 0.5f : 1.0f);
             t.keyed = obj.type == -5;
+            t.object = int(o);
             tris.push_back(t);
         }
     }
     return tris;
 }
 
-double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 // The CPU time the process has used, in ms.
 [[maybe_unused]] double Cpu_Ms()
@@ -217,7 +241,26 @@ double Ms(std::chrono::steady_clock::duration d) { return std::chrono::duration<
     return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
 }
 
-void BM_Ours(benchmark::State &state, const std::string &name)
+// The CPU time of the calling thread, in ms.
+double Thread_Cpu_Ms()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return double(t.tv_sec) * 1e3 + double(t.tv_nsec) / 1e6;
+}
+
+// Keeps a pair's figure; Google Benchmark calls a case several times while it settles the iterations,
+// and the last call is the one it reports.
+void Keep(std::vector<double> &pairs, int pair, double ms)
+{
+    if (pairs.size() <= size_t(pair)) {
+        pairs.resize(size_t(pair) + 1, -1);
+    }
+    pairs[size_t(pair)] = ms;
+}
+
+// Our side of one pair with peer `peer`.
+void BM_Ours(benchmark::State &state, const std::string &name, int peer, int pair)
 {
     SceneArea area(kArea);
     if (LoadScene(area, name) < 0) {
@@ -241,15 +284,16 @@ void BM_Ours(benchmark::State &state, const std::string &name)
         }
     }
     r.triangles = nb_faces_drawn;
-    const auto start = std::chrono::steady_clock::now();
+    const double start = Thread_Cpu_Ms();
     for (auto _ : state) {
         Render_Frame(r.ours_frame.data());
         benchmark::ClobberMemory();
     }
-    r.ours_ms = Ms(std::chrono::steady_clock::now() - start) / double(state.iterations());
+    const double ms = (Thread_Cpu_Ms() - start) / double(state.iterations());
+    Keep(r.peers[peer].ours_ms, pair, ms);
     r.heap_bytes = Heap_Ptr - Mem_libre;
-    state.counters["ms/frame"] = r.ours_ms;
-    state.counters["Mpixels/s"] = double(r.span_pixels) / r.ours_ms / 1000.0;
+    state.counters["ms/frame"] = ms;
+    state.counters["Mpixels/s"] = double(r.span_pixels) / ms / 1000.0;
 }
 
 // The fixture texture through shading row 0, as RGB565.
@@ -379,7 +423,43 @@ struct SdlPeer {
     }
 };
 
-void BM_Sdl(benchmark::State &state, const std::string &name)
+// The pixels SDL's renderer draws for the triangles, overdraw counted: each triangle adds 1 to the
+// pixels it fills on a 32-bit surface (no pixel is drawn 255 times in these scenes).
+int64_t SdlPixelsDrawn(const std::vector<Tri> &tris)
+{
+    SDL_Surface *surface = SDL_CreateRGBSurfaceWithFormat(0, kWidth, kHeight, 32, SDL_PIXELFORMAT_ARGB8888);
+    SDL_Renderer *renderer = surface != nullptr ? SDL_CreateSoftwareRenderer(surface) : nullptr;
+    int64_t pixels = -1;
+    if (renderer != nullptr) {
+        SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+        SDL_RenderClear(renderer);
+        SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_ADD);
+        std::vector<SDL_Vertex> vertices;
+        for (const Tri &tri : tris) {
+            for (int i = 0; i < 3; i++) {
+                SDL_Vertex v{};
+                v.position = {tri.x[i], tri.y[i]};
+                v.color = {1, 1, 1, 255};
+                vertices.push_back(v);
+            }
+        }
+        SDL_RenderGeometry(renderer, nullptr, vertices.data(), int(vertices.size()), nullptr, 0);
+        SDL_RenderFlush(renderer);
+        pixels = 0;
+        for (int y = 0; y < kHeight; y++) {
+            const auto *row = reinterpret_cast<const uint32_t *>(static_cast<uint8_t *>(surface->pixels) + y * surface->pitch);
+            for (int x = 0; x < kWidth; x++) {
+                pixels += (row[x] >> 16) & 0xFF;
+            }
+        }
+        SDL_DestroyRenderer(renderer);
+    }
+    SDL_FreeSurface(surface);
+    return pixels;
+}
+
+// SDL's side of one pair.
+void BM_Sdl(benchmark::State &state, const std::string &name, int pair)
 {
     SceneArea area(kArea); // the view the triangles are projected with
     SdlPeer sdl;
@@ -391,21 +471,26 @@ void BM_Sdl(benchmark::State &state, const std::string &name)
     std::stable_sort(tris.begin(), tris.end(), [](const Tri &a, const Tri &b) {
         return a.z[0] + a.z[1] + a.z[2] > b.z[0] + b.z[1] + b.z[2];
     });
-    SceneResult &r = Results[name];
+    PeerSide &side = Results[name].peers[kSdlPeer];
     sdl.Draw(sdl.Batches(tris, true));
     const std::vector<uint16_t> white = sdl.Pixels();
-    r.peer_mask.assign(kPixels, 0);
+    side.mask.assign(kPixels, 0);
     for (size_t i = 0; i < kPixels; i++) {
-        r.peer_mask[i] = white[i] != 0;
+        side.mask[i] = white[i] != 0;
+    }
+    side.triangles = int32_t(tris.size());
+    if (side.pixels < 0) {
+        side.pixels = SdlPixelsDrawn(tris);
     }
     const auto batches = sdl.Batches(tris, false);
-    const auto start = std::chrono::steady_clock::now();
+    const double start = Thread_Cpu_Ms();
     for (auto _ : state) {
         sdl.Draw(batches);
     }
-    r.peer_ms = Ms(std::chrono::steady_clock::now() - start) / double(state.iterations());
-    r.peer_frame = sdl.Pixels();
-    state.counters["ms/frame"] = r.peer_ms;
+    const double ms = (Thread_Cpu_Ms() - start) / double(state.iterations());
+    Keep(side.peer_ms, pair, ms);
+    side.frame = sdl.Pixels();
+    state.counters["ms/frame"] = ms;
 }
 #endif
 
@@ -503,28 +588,91 @@ struct MesaPeer {
     // The triangles as vertex arrays, made before the timing: one group a run of one pass (opaque
     // first, then the blended layers), one kind (untextured, textured, keyed) and one blend alpha, in
     // the order they are drawn. Each vertex is our screen-space corner turned back into camera space
-    // at its depth.
+    // at its depth. A lit object's triangles go as an indexed mesh instead, as ours holds it: each
+    // vertex once, with its normal, lit once however many triangles share it.
     struct Group {
         int pass, kind;
         float constant; // the blend colour's alpha, -1 for the 50% function
         std::vector<float> position, texcoord, normal, colour;
+        std::vector<uint32_t> indices; // an indexed mesh when not empty
     };
+    // The lit triangles, one indexed group an object. A vertex takes one texture coordinate for all its
+    // triangles, spread from a first corner through the triangles' own differences, so that each
+    // triangle still spans the texels it spans in ours (the texture repeats).
+    static void IndexedGroups(const std::vector<Tri> &tris, std::vector<Group> &groups)
+    {
+        std::map<int, std::vector<const Tri *>> objects;
+        for (const Tri &t : tris) {
+            if (t.lit) {
+                objects[t.object].push_back(&t);
+            }
+        }
+        for (const auto &[object, list] : objects) {
+            const Tri &first = *list.front();
+            Group g{first.translucent ? 1 : 0, !first.textured ? 0 : first.keyed ? 2 : 1, -1, {}, {}, {}, {}, {}};
+            std::map<int32_t, uint32_t> slot;
+            std::vector<bool> known;
+            for (const Tri *t : list) {
+                for (int k = 0; k < 3; k++) {
+                    auto [it, added] = slot.emplace(t->index[k], uint32_t(slot.size()));
+                    if (added) {
+                        g.position.insert(g.position.end(), {t->camera[k][0], -t->camera[k][1], -t->camera[k][2]});
+                        g.normal.insert(g.normal.end(), {t->normal[k][0], -t->normal[k][1], -t->normal[k][2]});
+                        g.colour.insert(g.colour.end(), {1, 1, 1, t->translucent ? 0.5f : 1.0f});
+                        g.texcoord.insert(g.texcoord.end(), {0, 0});
+                        known.push_back(false);
+                    }
+                    g.indices.push_back(it->second);
+                }
+            }
+            for (bool changed = true; changed;) {
+                changed = false;
+                for (const Tri *t : list) {
+                    int from = -1;
+                    for (int k = 0; k < 3 && from < 0; k++) {
+                        from = known[slot[t->index[k]]] ? k : -1;
+                    }
+                    if (from < 0 && !changed) {
+                        from = 0; // a part of the mesh no known vertex reaches yet: its first corner starts it
+                        const uint32_t i = slot[t->index[0]];
+                        g.texcoord[2 * i] = t->u[0] / 256.0f;
+                        g.texcoord[2 * i + 1] = t->v[0] / 256.0f;
+                        known[i] = true;
+                    } else if (from < 0) {
+                        continue;
+                    }
+                    const uint32_t base = slot[t->index[from]];
+                    for (int k = 0; k < 3; k++) {
+                        const uint32_t i = slot[t->index[k]];
+                        if (!known[i]) {
+                            g.texcoord[2 * i] = g.texcoord[2 * base] + (t->u[k] - t->u[from]) / 256.0f;
+                            g.texcoord[2 * i + 1] = g.texcoord[2 * base + 1] + (t->v[k] - t->v[from]) / 256.0f;
+                            known[i] = true;
+                            changed = true;
+                        }
+                    }
+                }
+            }
+            groups.push_back(std::move(g));
+        }
+    }
     std::vector<Group> Groups(const std::vector<Tri> &tris, bool white) const
     {
         std::vector<Group> groups;
+        IndexedGroups(tris, groups);
         for (int pass = 0; pass < 2; pass++) {
             const bool blended = pass == 1 && !white;
             for (int kind = 0; kind < 3; kind++) {
                 bool open = false;
                 for (const Tri &t : tris) {
                     const int k = !t.textured ? 0 : t.keyed ? 2 : 1;
-                    if (t.translucent != (pass == 1) || k != kind) {
+                    if (t.lit || t.translucent != (pass == 1) || k != kind) {
                         continue;
                     }
                     // The alpha types blend at their quad's alpha, the 50% types by the source alpha.
                     const float wanted = blended && t.constant_alpha ? t.alpha : -1;
                     if (!open || (blended && wanted != groups.back().constant)) {
-                        groups.push_back({pass, kind, wanted, {}, {}, {}, {}});
+                        groups.push_back({pass, kind, wanted, {}, {}, {}, {}, {}});
                         open = true;
                     }
                     Group &g = groups.back();
@@ -551,7 +699,7 @@ struct MesaPeer {
     }
 
     // Opaque triangles first with depth writes, then the 50% layers blended without them; one
-    // glDrawArrays a group.
+    // draw a group.
     void Draw(const std::vector<Group> &groups, bool white)
     {
         glClearColor(0, 0, 0, 1);
@@ -599,7 +747,11 @@ struct MesaPeer {
                 glTexCoordPointer(2, GL_FLOAT, 0, g.texcoord.data());
                 glNormalPointer(GL_FLOAT, 0, g.normal.data());
                 glColorPointer(4, GL_FLOAT, 0, g.colour.data());
-                glDrawArrays(GL_TRIANGLES, 0, GLsizei(g.position.size() / 3));
+                if (!g.indices.empty()) {
+                    glDrawElements(GL_TRIANGLES, GLsizei(g.indices.size()), GL_UNSIGNED_INT, g.indices.data());
+                } else {
+                    glDrawArrays(GL_TRIANGLES, 0, GLsizei(g.position.size() / 3));
+                }
             }
             if (blended) {
                 glDisable(GL_BLEND);
@@ -618,58 +770,131 @@ struct MesaPeer {
     }
 };
 
-// The child run for one driver: every scene's ms per frame and coverage mask, into `path`.
-int MesaChild(const char *path)
+// The pixels a frame of the groups draws (samples passing the depth and alpha tests, overdraw
+// counted), by an occlusion query; -1 where the driver has none.
+int64_t MesaPixelsDrawn(MesaPeer &mesa, const std::vector<MesaPeer::Group> &groups)
 {
-    FILE *out = std::fopen(path, "wb");
-    if (out == nullptr) {
-        return 1;
+    auto gen = reinterpret_cast<PFNGLGENQUERIESPROC>(OSMesaGetProcAddress("glGenQueries"));
+    auto begin = reinterpret_cast<PFNGLBEGINQUERYPROC>(OSMesaGetProcAddress("glBeginQuery"));
+    auto end = reinterpret_cast<PFNGLENDQUERYPROC>(OSMesaGetProcAddress("glEndQuery"));
+    auto result = reinterpret_cast<PFNGLGETQUERYOBJECTUIVPROC>(OSMesaGetProcAddress("glGetQueryObjectuiv"));
+    auto del = reinterpret_cast<PFNGLDELETEQUERIESPROC>(OSMesaGetProcAddress("glDeleteQueries"));
+    if (gen == nullptr || begin == nullptr || end == nullptr || result == nullptr || del == nullptr) {
+        return -1;
     }
-    for (const std::string &name : BenchSceneNames()) {
-        SceneArea area(kArea);
-        const std::vector<Tri> tris = SceneTriangles(name);
-        MesaPeer mesa;
-        if (mesa.context != nullptr) {
-            mesa.Set_Lights(SceneLights(name));
+    GLuint query = 0;
+    gen(1, &query);
+    begin(GL_SAMPLES_PASSED, query);
+    mesa.Draw(groups, false);
+    end(GL_SAMPLES_PASSED);
+    GLuint samples = 0;
+    result(query, GL_QUERY_RESULT, &samples);
+    del(1, &query);
+    return int64_t(samples);
+}
+
+bool ReadAll(int fd, void *data, size_t size)
+{
+    auto *p = static_cast<uint8_t *>(data);
+    while (size > 0) {
+        const ssize_t n = read(fd, p, size);
+        if (n <= 0) {
+            return false;
         }
-        double ms[4] = {-1, 0, 0, 0}; // CPU median, min, max; wall median
-        std::vector<uint8_t> mask(kPixels, 0);
-        if (mesa.context != nullptr) {
-            mesa.Draw(mesa.Groups(tris, true), true);
-            for (size_t i = 0; i < kPixels; i++) {
-                mask[i] = mesa.Covered(i);
-            }
-            const auto groups = mesa.Groups(tris, false);
-            mesa.Draw(groups, false);
-            // The median of the frames' own CPU times over half a second, at least five frames, as
-            // ours are timed (the process's CPU time, which counts any thread the driver starts).
-            std::vector<double> times, walls;
-            const auto start = std::chrono::steady_clock::now();
-            while (Ms(std::chrono::steady_clock::now() - start) < 500 || times.size() < 5) {
-                const auto frame = std::chrono::steady_clock::now();
-                const double cpu = Cpu_Ms();
-                mesa.Draw(groups, false);
-                times.push_back(Cpu_Ms() - cpu);
-                walls.push_back(Ms(std::chrono::steady_clock::now() - frame));
-            }
-            std::sort(times.begin(), times.end());
-            std::sort(walls.begin(), walls.end());
-            ms[0] = times[times.size() / 2];
-            ms[1] = times.front();
-            ms[2] = times.back();
-            ms[3] = walls[walls.size() / 2];
-        }
-        const int32_t rgba = mesa.rgba;
-        std::fwrite(ms, sizeof ms, 1, out);
-        std::fwrite(&rgba, sizeof rgba, 1, out);
-        std::fwrite(mask.data(), 1, mask.size(), out);
+        p += n;
+        size -= size_t(n);
     }
-    std::fclose(out);
+    return true;
+}
+
+bool WriteAll(int fd, const void *data, size_t size)
+{
+    const auto *p = static_cast<const uint8_t *>(data);
+    while (size > 0) {
+        const ssize_t n = write(fd, p, size);
+        if (n <= 0) {
+            return false;
+        }
+        p += n;
+        size -= size_t(n);
+    }
+    return true;
+}
+
+// The parent's commands to a driver's child: a scene's index (>= 0) makes it the current scene, which
+// the child answers with what it drew; kDrawFrame draws one frame and answers its CPU ms.
+constexpr int32_t kDrawFrame = -1;
+
+// What the child answers a scene with, before the coverage mask.
+struct MesaScene {
+    int32_t ready, rgba, triangles;
+    int64_t pixels;
+};
+
+// The child for one driver: it reads commands from `in` until the parent closes it.
+int MesaChild(int in, int out)
+{
+    std::unique_ptr<MesaPeer> mesa;
+    std::unique_ptr<SceneArea> area;
+    std::vector<MesaPeer::Group> groups;
+    int32_t current = -2;
+    MesaScene scene{};
+    std::vector<uint8_t> mask(kPixels, 0);
+    const std::vector<std::string> names = BenchSceneNames();
+    for (int32_t command; ReadAll(in, &command, sizeof command);) {
+        if (command == kDrawFrame) {
+            // The process's CPU time, which counts any thread the driver starts.
+            const double cpu = Cpu_Ms();
+            if (mesa != nullptr && mesa->context != nullptr) {
+                mesa->Draw(groups, false);
+            }
+            const double ms = Cpu_Ms() - cpu;
+            if (!WriteAll(out, &ms, sizeof ms)) {
+                return 1;
+            }
+            continue;
+        }
+        if (command < 0 || size_t(command) >= names.size()) {
+            return 1;
+        }
+        if (command != current) {
+            mesa.reset();
+            area.reset();
+            area = std::make_unique<SceneArea>(kArea);
+            const std::vector<Tri> tris = SceneTriangles(names[size_t(command)]);
+            mesa = std::make_unique<MesaPeer>();
+            scene = {mesa->context != nullptr, mesa->rgba, int32_t(tris.size()), -1};
+            std::fill(mask.begin(), mask.end(), uint8_t(0));
+            if (scene.ready) {
+                mesa->Set_Lights(SceneLights(names[size_t(command)]));
+                mesa->Draw(mesa->Groups(tris, true), true);
+                for (size_t i = 0; i < kPixels; i++) {
+                    mask[i] = mesa->Covered(i);
+                }
+                groups = mesa->Groups(tris, false);
+                scene.pixels = MesaPixelsDrawn(*mesa, groups);
+                mesa->Draw(groups, false); // the first frames compile the driver's code
+            }
+            current = command;
+        }
+        if (!WriteAll(out, &scene, sizeof scene) || !WriteAll(out, mask.data(), mask.size())) {
+            return 1;
+        }
+    }
     return 0;
 }
 
-// Gallium's OSMesa picks its driver once per process, so each driver runs in a child of its own.
-void RunMesaPeers(const char *self)
+// A driver's child as the parent sees it.
+struct MesaLink {
+    pid_t pid = -1;
+    int to = -1, from = -1;
+    std::string threads;
+};
+MesaLink Links[2];
+
+// Starts the child for driver `d` (Gallium's OSMesa picks its driver once per process); it inherits
+// the core the parent is pinned to.
+void StartMesaChild(int d, const char *self)
 {
     // llvmpipe's thread count as the caller set it; 0 rasterises in the calling thread, as ours does.
     std::string threads = "0";
@@ -677,38 +902,83 @@ void RunMesaPeers(const char *self)
                                                          *set != '\0') {
         threads = set;
     }
-    std::printf("OSMesa llvmpipe: LP_NUM_THREADS=%s\n", threads.c_str());
-    for (int d = 0; d < 2; d++) {
-        char path[] = "/tmp/render_bench_mesaXXXXXX";
-        const int fd = mkstemp(path);
-        if (fd < 0) {
-            continue;
-        }
-        close(fd);
-        const std::string command = std::string("GALLIUM_DRIVER=") + kMesaDrivers[d] + " LP_NUM_THREADS=" + threads + " '" + self +
-                                    "' --mesa-child '" + path + "'";
-        if (std::system(command.c_str()) == 0) {
-            FILE *in = std::fopen(path, "rb");
-            for (const std::string &name : BenchSceneNames()) {
-                double ms[4] = {-1, 0, 0, 0};
-                int32_t rgba = 0;
-                std::vector<uint8_t> mask(kPixels);
-                if (in == nullptr || std::fread(ms, sizeof ms, 1, in) != 1 || std::fread(&rgba, sizeof rgba, 1, in) != 1 ||
-                    std::fread(mask.data(), 1, mask.size(), in) != mask.size()) {
-                    break;
-                }
-                SceneResult &r = Results[name];
-                r.mesa_ms[d] = ms[0];
-                std::copy(ms + 1, ms + 4, r.mesa_spread[d]);
-                r.mesa_rgba[d] = rgba != 0;
-                r.mesa_mask[d] = std::move(mask);
-            }
-            if (in != nullptr) {
-                std::fclose(in);
-            }
-        }
-        std::remove(path);
+    int down[2], up[2];
+    if (pipe2(down, O_CLOEXEC) != 0) {
+        return;
     }
+    if (pipe2(up, O_CLOEXEC) != 0) {
+        close(down[0]);
+        close(down[1]);
+        return;
+    }
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        // dup leaves the close-on-exec mark off the child's two ends only.
+        const std::string in = std::to_string(dup(down[0])), out = std::to_string(dup(up[1]));
+        setenv("GALLIUM_DRIVER", kMesaDrivers[d], 1);
+        setenv("LP_NUM_THREADS", threads.c_str(), 1);
+        execl(self, self, "--mesa-child", in.c_str(), out.c_str(), static_cast<char *>(nullptr));
+        _exit(127);
+    }
+    close(down[0]);
+    close(up[1]);
+    if (pid < 0) {
+        close(down[1]);
+        close(up[0]);
+        return;
+    }
+    Links[d] = {pid, down[1], up[0], threads};
+}
+
+void StopMesaChildren()
+{
+    for (MesaLink &link : Links) {
+        if (link.pid > 0) {
+            close(link.to);
+            close(link.from);
+            waitpid(link.pid, nullptr, 0);
+            link.pid = -1;
+        }
+    }
+}
+
+// A driver's side of one pair: the child draws the frames and reports each one's CPU time, which is
+// the time Google Benchmark takes for the iteration.
+void BM_Mesa(benchmark::State &state, const std::string &name, int d, int pair)
+{
+    MesaLink &link = Links[d];
+    const std::vector<std::string> names = BenchSceneNames();
+    const int32_t index = int32_t(std::find(names.begin(), names.end(), name) - names.begin());
+    MesaScene scene{};
+    std::vector<uint8_t> mask(kPixels);
+    if (link.pid <= 0 || !WriteAll(link.to, &index, sizeof index) || !ReadAll(link.from, &scene, sizeof scene) ||
+        !ReadAll(link.from, mask.data(), mask.size())) {
+        state.SkipWithError("the OSMesa child does not answer");
+        return;
+    }
+    if (scene.ready == 0) {
+        state.SkipWithError("OSMesa makes no context");
+        return;
+    }
+    PeerSide &side = Results[name].peers[d == 0 ? kSoftpipe : kLlvmpipe];
+    side.triangles = scene.triangles;
+    side.pixels = scene.pixels;
+    side.rgba = scene.rgba != 0;
+    side.mask = std::move(mask);
+    double total = 0;
+    for (auto _ : state) {
+        double ms = 0;
+        if (!WriteAll(link.to, &kDrawFrame, sizeof kDrawFrame) || !ReadAll(link.from, &ms, sizeof ms)) {
+            state.SkipWithError("the OSMesa child stopped");
+            break;
+        }
+        state.SetIterationTime(ms / 1e3);
+        total += ms;
+    }
+    const double ms = total / double(std::max<benchmark::IterationCount>(state.iterations(), 1));
+    Keep(side.peer_ms, pair, ms);
+    state.counters["ms/frame"] = ms;
 }
 #endif
 
@@ -739,66 +1009,107 @@ void PrintCoverage(const char *peer_name, const std::vector<uint8_t> &ours_mask,
                 peer_name, ours, peer, differ, off_edge, off_edge != 0 ? " (findings to look at)" : "");
 }
 
+double Median(std::vector<double> values)
+{
+    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return v < 0; }), values.end());
+    return values.empty() ? -1 : SummaryReporter::Median(values);
+}
+
+// Each pair's ratio, the peer's CPU ms over ours; pairs with a side missing are left out.
+std::vector<double> PairRatios(const PeerSide &side)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < side.ours_ms.size() && i < side.peer_ms.size(); i++) {
+        if (side.ours_ms[i] > 0 && side.peer_ms[i] > 0) {
+            ratios.push_back(side.peer_ms[i] / side.ours_ms[i]);
+        }
+    }
+    return ratios;
+}
+
 void PrintTable(const char *png_dir, const SummaryReporter &reporter)
 {
-    // Medians over the repetitions where the reporter has them; the last run's figure otherwise.
-    auto median = [&](const std::string &run, double *ms) {
-        auto it = reporter.figures.find(run);
-        if (it != reporter.figures.end() && *ms >= 0) {
-            *ms = it->second * 1e3;
-        }
-    };
     const double floor = reporter.figures.count("BM_MemsetFrame") != 0 ? reporter.figures.at("BM_MemsetFrame") * 1e3 : -1;
-    std::printf("\nmemset of the frame (the floor): %.4f ms (%s); ms figures are medians of CPU time, min-max beside them\n", floor,
-                reporter.Spread("BM_MemsetFrame", 1e3, "%.4f").c_str());
-    for (auto &[name, r] : Results) {
-        median("BM_Frame/" + name + "/ours", &r.ours_ms);
-        median("BM_Frame/" + name + "/sdl2", &r.peer_ms);
+    std::printf("\nmemset of the frame (the floor): %.4f ms (%s)\n", floor, reporter.Spread("BM_MemsetFrame", 1e3, "%.4f").c_str());
+    cpu_set_t cpus;
+    int core = -1;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) == 1) {
+        core = sched_getcpu();
     }
-    std::printf("\nWhole frames at %dx%d, one thread. SDL2: software renderer, far to near, no depth test. "
-                "OSMesa: RGB565 (RGBA where marked), depth test, back faces culled. Lit scenes: SDL2 with vertex "
-                "colours computed outside the timing, OSMesa with GL's per-vertex point lights.\n",
-                kWidth, kHeight);
+    std::printf("\nWhole frames at %dx%d, one thread, every side pinned to core %d, a scene's runs in pairs (ours, "
+                "then the peer). Figures are CPU ms a frame: ours the calling thread's, the OSMesa children's their "
+                "process's. A pair's ratio is the peer's ms over ours in that pair; the ratio column is the median "
+                "of the pairs' ratios, worst and best beside it. SDL2: software renderer, far to near, no depth "
+                "test. OSMesa: RGB565 (RGBA where marked), depth test, back faces culled. Lit scenes: SDL2 with "
+                "vertex colours computed outside the timing, OSMesa with GL's per-vertex point lights on the same "
+                "indexed mesh. Triangles: ours drawn, the peers' given (all facing the camera). Pixels drawn: "
+                "ours the spans' pixels, SDL2's counted by an adding pass, OSMesa's samples that pass its tests "
+                "(an occlusion query); overdraw counted on every side.\n",
+                kWidth, kHeight, core);
+    struct Line {
+        std::string scene;
+        double ours, llvmpipe, median, worst;
+    };
+    std::vector<Line> lines;
     for (const std::string &name : BenchSceneNames()) {
         auto it = Results.find(name);
         if (it == Results.end() || it->second.ours_mask.size() != kPixels) {
             continue;
         }
         const SceneResult &r = it->second;
-        std::printf("%s: %" PRId32 " triangles\n", name.c_str(), r.triangles);
-        std::printf("  ours:             %8.3f ms/frame  %8.1f Mpixels/s  %8" PRIu32 " frame-heap bytes  %.0fx the memset  (%s)\n",
-                    r.ours_ms, double(r.span_pixels) / r.ours_ms / 1000.0, r.heap_bytes,
-                    floor > 0 ? r.ours_ms / floor : 0.0, reporter.Spread("BM_Frame/" + name + "/ours", 1e3).c_str());
-        if (r.peer_ms < 0) {
-            std::printf("  SDL2:             not available\n");
-        } else {
-            std::printf("  SDL2:             %8.3f ms/frame  ratio %.2f  (%s)\n", r.peer_ms, r.peer_ms / r.ours_ms,
-                        reporter.Spread("BM_Frame/" + name + "/sdl2", 1e3).c_str());
+        std::vector<double> ours_all;
+        for (const PeerSide &side : r.peers) {
+            ours_all.insert(ours_all.end(), side.ours_ms.begin(), side.ours_ms.end());
         }
-        for (int d = 0; d < 2; d++) {
-            const char *const labels[2] = {"OSMesa softpipe", "OSMesa llvmpipe"};
-            if (r.mesa_ms[d] < 0) {
-                std::printf("  %-16s  not available\n", labels[d]);
-            } else {
-                std::printf("  %-16s  %8.3f ms/frame  ratio %.2f%s  (%.3f-%.3f over the frames; wall %.3f)\n", labels[d],
-                            r.mesa_ms[d], r.mesa_ms[d] / r.ours_ms, r.mesa_rgba[d] ? "  (RGBA)" : "", r.mesa_spread[d][0],
-                            r.mesa_spread[d][1], r.mesa_spread[d][2]);
+        const double ours = Median(ours_all);
+        std::printf("%s: ours %" PRId32 " triangles, %" PRId64 " pixels drawn, %.3f ms/frame (median of %zu runs), "
+                    "%.1f Mpixels/s, %" PRIu32 " frame-heap bytes, %.0fx the memset\n",
+                    name.c_str(), r.triangles, r.span_pixels, ours, ours_all.size(), double(r.span_pixels) / ours / 1000.0,
+                    r.heap_bytes, floor > 0 ? ours / floor : 0.0);
+        for (int p = 0; p < kPeerCount; p++) {
+            const PeerSide &side = r.peers[p];
+            const std::vector<double> ratios = PairRatios(side);
+            if (ratios.empty()) {
+                std::printf("  %-16s  not available\n", kPeerLabels[p]);
+                continue;
+            }
+            const auto [lo, hi] = std::minmax_element(ratios.begin(), ratios.end());
+            const double peer = Median(side.peer_ms), ratio = SummaryReporter::Median(ratios);
+            std::printf("  %-16s  %6" PRId32 " triangles  %8" PRId64 " pixels drawn  %8.3f ms/frame  ours %.3f  ratio %.2f "
+                        "(worst %.2f, best %.2f over %zu pairs)%s\n",
+                        kPeerLabels[p], side.triangles, side.pixels, peer, Median(side.ours_ms), ratio, *lo, *hi, ratios.size(),
+                        side.rgba ? "  (RGBA)" : "");
+            std::printf("  %-16s  pairs:", "");
+            for (size_t i = 0; i < side.ours_ms.size() && i < side.peer_ms.size(); i++) {
+                std::printf(" %.3f/%.3f", side.ours_ms[i], side.peer_ms[i]);
+            }
+            std::printf("\n");
+            if (p == kLlvmpipe) {
+                lines.push_back({name, Median(side.ours_ms), peer, ratio, *lo});
             }
         }
-        if (r.peer_mask.size() == kPixels) {
-            PrintCoverage("SDL2", r.ours_mask, r.peer_mask);
-        }
-        for (int d = 0; d < 2; d++) {
-            if (r.mesa_mask[d].size() == kPixels) {
-                PrintCoverage(d == 0 ? "OSMesa softpipe" : "OSMesa llvmpipe", r.ours_mask, r.mesa_mask[d]);
+        for (int p = 0; p < kPeerCount; p++) {
+            if (r.peers[p].mask.size() == kPixels) {
+                PrintCoverage(kPeerLabels[p], r.ours_mask, r.peers[p].mask);
             }
         }
         if (png_dir != nullptr) {
             WritePng16(std::string(png_dir) + "/" + name + "-ours.png", r.ours_frame.data(), kWidth, kHeight, false);
-            if (r.peer_frame.size() == kPixels) {
-                WritePng16(std::string(png_dir) + "/" + name + "-sdl2.png", r.peer_frame.data(), kWidth, kHeight, false);
+            if (r.peers[kSdlPeer].frame.size() == kPixels) {
+                WritePng16(std::string(png_dir) + "/" + name + "-sdl2.png", r.peers[kSdlPeer].frame.data(), kWidth, kHeight,
+                           false);
             }
         }
+    }
+    if (lines.empty()) {
+        return;
+    }
+    // Four times llvmpipe on one thread in the median, and 3.6 times in the worst pair.
+    std::printf("\nllvmpipe, one thread, against ours (CPU ms a frame, medians of the pairs):\n");
+    std::printf("| scene | ours | llvmpipe | ratio, median | worst pair | >= 4 and >= 3.6 |\n|---|---|---|---|---|---|\n");
+    for (const Line &l : lines) {
+        std::printf("| %s | %.3f | %.3f | %.2f | %.2f | %s |\n", l.scene.c_str(), l.ours, l.llvmpipe, l.median, l.worst,
+                    l.median >= 4 && l.worst >= 3.6 ? "yes" : "no");
     }
 }
 
@@ -807,27 +1118,77 @@ void PrintTable(const char *png_dir, const SummaryReporter &reporter)
 int main(int argc, char **argv)
 {
     const char *png_dir = nullptr;
-    [[maybe_unused]] bool peers = true;
+    [[maybe_unused]] bool mesa = true;
+    int pairs = 5;
 #ifdef KALDER_HAVE_OSMESA
-    if (argc == 3 && std::strcmp(argv[1], "--mesa-child") == 0) {
-        return MesaChild(argv[2]);
+    if (argc == 4 && std::strcmp(argv[1], "--mesa-child") == 0) {
+        return MesaChild(std::atoi(argv[2]), std::atoi(argv[3]));
     }
 #endif
+    NoRandomInterleaving(argc, argv, "ours and each peer run in pairs, one after the other, so that the load is the same for both");
     std::vector<char *> args;
     for (int i = 0; i < argc; i++) {
         if (std::strcmp(argv[i], "--png") == 0 && i + 1 < argc) {
             png_dir = argv[++i];
         } else if (std::strcmp(argv[i], "--no-mesa") == 0) {
-            peers = false;
+            mesa = false;
+        } else if (std::strcmp(argv[i], "--pairs") == 0 && i + 1 < argc) {
+            pairs = std::max(1, std::atoi(argv[++i]));
         } else {
             args.push_back(argv[i]);
         }
     }
-    for (const std::string &name : BenchSceneNames()) {
-        benchmark::RegisterBenchmark(("BM_Frame/" + name + "/ours").c_str(), BM_Ours, name)->Unit(benchmark::kMillisecond);
+    // One core for ours and every peer: the one it runs on unless the caller pinned it already.
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1) {
+        const int core = sched_getcpu();
+        CPU_ZERO(&cpus);
+        CPU_SET(core, &cpus);
+        sched_setaffinity(0, sizeof cpus, &cpus);
+    }
+    bool have[kPeerCount] = {false, false, false};
 #ifdef KALDER_HAVE_SDL
-        benchmark::RegisterBenchmark(("BM_Frame/" + name + "/sdl2").c_str(), BM_Sdl, name)->Unit(benchmark::kMillisecond);
+    have[kSdlPeer] = true;
 #endif
+#ifdef KALDER_HAVE_OSMESA
+    char self[4096] = {};
+    if (mesa && readlink("/proc/self/exe", self, sizeof self - 1) > 0) {
+        signal(SIGPIPE, SIG_IGN); // a child that stopped fails its case instead of ending the run
+        for (int d = 0; d < 2; d++) {
+            StartMesaChild(d, self);
+            have[d == 0 ? kSoftpipe : kLlvmpipe] = Links[d].pid > 0;
+        }
+        std::printf("OSMesa llvmpipe: LP_NUM_THREADS=%s\n", Links[1].threads.c_str());
+    }
+#endif
+    for (const std::string &name : BenchSceneNames()) {
+        for (int p = 0; p < kPeerCount; p++) {
+            if (!have[p]) {
+                continue;
+            }
+            for (int pair = 0; pair < pairs; pair++) {
+                const std::string run = "BM_Frame/" + name + "/" + kPeerNames[p] + "/" + std::to_string(pair + 1);
+                benchmark::RegisterBenchmark((run + "/ours").c_str(), BM_Ours, name, p, pair)
+                    ->Unit(benchmark::kMillisecond)
+                    ->MinTime(0.2)
+                    ->Repetitions(1);
+                benchmark::internal::Benchmark *peer = nullptr;
+#ifdef KALDER_HAVE_SDL
+                if (p == kSdlPeer) {
+                    peer = benchmark::RegisterBenchmark((run + "/peer").c_str(), BM_Sdl, name, pair);
+                }
+#endif
+#ifdef KALDER_HAVE_OSMESA
+                if (p != kSdlPeer) {
+                    peer = benchmark::RegisterBenchmark((run + "/peer").c_str(), BM_Mesa, name, p == kSoftpipe ? 0 : 1, pair);
+                    peer->UseManualTime();
+                }
+#endif
+                if (peer != nullptr) {
+                    peer->Unit(benchmark::kMillisecond)->MinTime(0.2)->Repetitions(1);
+                }
+            }
+        }
     }
     benchmark::RegisterBenchmark("BM_MemsetFrame", BM_MemsetFrame)->Unit(benchmark::kMillisecond);
     int count = int(args.size());
@@ -836,10 +1197,7 @@ int main(int argc, char **argv)
     benchmark::RunSpecifiedBenchmarks(&reporter);
     benchmark::Shutdown();
 #ifdef KALDER_HAVE_OSMESA
-    char self[4096] = {};
-    if (peers && readlink("/proc/self/exe", self, sizeof self - 1) > 0) {
-        RunMesaPeers(self);
-    }
+    StopMesaChildren();
 #endif
     PrintTable(png_dir, reporter);
     return 0;

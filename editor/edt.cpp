@@ -125,6 +125,17 @@ int32_t pick_file(void (*scan)(), EDT_Picker &picker, char *field, size_t size)
     return picker.open;
 }
 
+// A file picker into a text field of the edited project; a choice reaches the live record too.
+int32_t pick_project_file(void (*scan)(), EDT_Picker &picker, char (LevelRecord::*field)[16])
+{
+    scan();
+    picker.open = 1;
+    if (EDT_RunPicker(&picker, EDT_EditedProject.*field, sizeof(EDT_EditedProject.*field)) != 0) {
+        std::memcpy(PRJ_Current->*field, EDT_EditedProject.*field, sizeof(PRJ_Current->*field));
+    }
+    return picker.open;
+}
+
 bool is_empty_name(const char *field, size_t size)
 {
     return strnlen(field, size) == 5 && std::memcmp(field, "EMPTY", 5) == 0;
@@ -133,10 +144,9 @@ bool is_empty_name(const char *field, size_t size)
 // Serves one screen for a frame; its flag's new value.
 int32_t serve(int32_t screen)
 {
-    LevelRecord &project = *PRJ_Current;
     switch (screen) {
     case EDT_PROJECT_MESH_PICK:
-        return pick_file(EDT_ScanMeshes, EDT_MeshPicker, project.hero_model, sizeof project.hero_model);
+        return pick_project_file(EDT_ScanMeshes, EDT_MeshPicker, &LevelRecord::hero_model);
     case EDT_ADVLINK_FILM_PICK:
         return pick_file(EDT_ScanFilms, EDT_FilmPicker, EDT_EditedAdventureLink.film,
                          sizeof EDT_EditedAdventureLink.film);
@@ -222,7 +232,7 @@ int32_t serve(int32_t screen)
         EDT_RemovePoint();
         return 0;
     case EDT_PROJECT_FILM_PICK:
-        return pick_file(EDT_ScanFilms, EDT_FilmPicker, project.film_name, sizeof project.film_name);
+        return pick_project_file(EDT_ScanFilms, EDT_FilmPicker, &LevelRecord::film_name);
     case EDT_NEW_PROJECT:
         return EDT_NewProject();
     case EDT_DELETE_PROJECT: {
@@ -241,18 +251,18 @@ int32_t serve(int32_t screen)
     case EDT_RELOAD:
         if (EDT_ChosenProject != nullptr) {
             PRJ_MakeCurrent(EDT_ChosenProject);
+            EDT_EditedProject = *EDT_ChosenProject;
             PRJ_PendingFlag = 1;
         }
         return 0;
     case EDT_ANIM_TEXTURE_PICK:
-        return pick_file(EDT_ScanTextures, EDT_TexturePicker, project.anim_texture, sizeof project.anim_texture);
+        return pick_project_file(EDT_ScanTextures, EDT_TexturePicker, &LevelRecord::anim_texture);
     case EDT_SCROLL_TEXTURE_PICK:
-        return pick_file(EDT_ScanTextures, EDT_TexturePicker, project.scroll_texture,
-                         sizeof project.scroll_texture);
+        return pick_project_file(EDT_ScanTextures, EDT_TexturePicker, &LevelRecord::scroll_texture);
     case EDT_FLOW_TEXTURE_PICK:
-        return pick_file(EDT_ScanTextures, EDT_TexturePicker, project.flow_texture, sizeof project.flow_texture);
+        return pick_project_file(EDT_ScanTextures, EDT_TexturePicker, &LevelRecord::flow_texture);
     case EDT_ANIM_FILM_PICK:
-        return pick_file(EDT_ScanAnimFilms, EDT_AnimPicker, project.anim_film, sizeof project.anim_film);
+        return pick_project_file(EDT_ScanAnimFilms, EDT_AnimPicker, &LevelRecord::anim_film);
     default:
         return 0;
     }
@@ -277,6 +287,27 @@ uint32_t command_key()
         }
     }
     return last;
+}
+
+// The saved file read back: 1 when it holds exactly the bytes written, so that "Database saved" is
+// never said of a file that does not hold the edits.
+bool file_holds(const char *path, const uint8_t *bytes, int32_t size)
+{
+    static uint8_t back[PRJ_DATABASE_SIZE + 1];
+    const int32_t handle = FILE_TryOpen(path, O_RDONLY | O_BINARY);
+    if (handle < 0) {
+        return false;
+    }
+    int32_t got = 0;
+    while (got < int32_t(sizeof back)) {
+        const int32_t n = FILE_TryRead(handle, back + got, uint32_t(int32_t(sizeof back) - got));
+        if (n <= 0) {
+            break;
+        }
+        got += n;
+    }
+    FILE_TryClose(handle);
+    return got == size && std::memcmp(back, bytes, size_t(size)) == 0;
 }
 
 } // namespace
@@ -362,6 +393,7 @@ void EDT_Enter()
         picker->first = 0;
     }
     EDT_ResetRecords();
+    EDT_TakeProject();
     EDT_LastServed = -1;
     const int drive = PLAT_GetDrive();
     if (drive != 0) {
@@ -371,13 +403,16 @@ void EDT_Enter()
     }
 }
 
+const char *EDT_DatabaseFile() { return database_file; }
+
 int32_t EDT_SaveDatabase()
 {
     if (EDT_Modified == 0) {
         return -1;
     }
     const int32_t size = PRJ_PackDatabase();
-    if (size == 0 || FILE_WriteReplacing(database_file, database_temporary, PRJ_Database, uint32_t(size)) != 0) {
+    if (size == 0 || FILE_WriteReplacing(database_file, database_temporary, PRJ_Database, uint32_t(size)) != 0 ||
+        !file_holds(database_file, PRJ_Database, size)) {
         return 0;
     }
     EDT_Modified = 0;

@@ -75,8 +75,12 @@ int32_t EDT_RunScreens();
 // memory, no screen open, no chosen project, the edited records blank.
 void EDT_Enter();
 // Called as the developer tools' session ends: with EDT_Modified set, the editor table is packed and
-// written over kalder.dat through a temporary file. 1 when saved ("Database saved"), 0 when not
-// ("Database not saved": the old file stays, EDT_Modified stays 1), -1 when nothing was modified.
+// written over kalder.dat through a temporary file, then read back. 1 when the file holds what was
+// packed ("Database saved"), 0 when not ("Database not saved": the old file stays when the write
+// failed, EDT_Modified stays 1), -1 when nothing was modified.
 int32_t EDT_SaveDatabase();
+// The game path of the kalder.dat the session reads and saves (set by EDT_Enter): the developer tools
+// read the saved file back from it to list what changed.
+const char *EDT_DatabaseFile();
 // The developer's report of that result: "Database saved", "Database not saved", or null.
 const char *EDT_SaveMessage(int32_t result);

@@ -5,6 +5,7 @@
 
 #include <cstdio>
 #include <cstring>
+#include <initializer_list>
 
 #include "core/game_frame.h"
 #include "editor/edt.h"
@@ -14,6 +15,7 @@
 #include "plat/time.h"
 #include "world/prj.h"
 
+LevelRecord EDT_EditedProject;
 ElementRecord EDT_EditedObject;
 ExitRecord EDT_EditedLink;
 ZoneRecord EDT_EditedBox;
@@ -30,12 +32,23 @@ int32_t EDT_ChosenProjectSlot = -1;
 
 namespace {
 
+// Whether each clipboard was ever filled: a paste from an empty one does nothing.
+bool project_clipboard_filled;
+bool object_clipboard_filled;
+bool link_clipboard_filled;
+bool box_clipboard_filled;
+
 template <typename Record> struct Kind;
+
+// Each kind's table is read from the edited project and written to it and to the live record (live()).
+// A record reaches the live record whole (to_live), but for a box's run-time words.
 
 template <> struct Kind<ElementRecord> {
     static constexpr int32_t kSlots = 16;
     static constexpr const char *kPrefix = "OBJET";
-    static ElementRecord *table() { return PRJ_Current->elements; }
+    static ElementRecord *table() { return EDT_EditedProject.elements; }
+    static ElementRecord *live() { return PRJ_Current->elements; }
+    static void to_live(ElementRecord &live, const ElementRecord &edited) { live = edited; }
     static char *name(ElementRecord &r) { return r.name; }
     static constexpr size_t kNameSize = sizeof(ElementRecord::name);
     static const char *second(const ElementRecord &r, size_t *size)
@@ -48,6 +61,7 @@ template <> struct Kind<ElementRecord> {
     static void clear_used(ElementRecord &r) { r.flags_a &= uint8_t(~1u); }
     static ElementRecord &edited() { return EDT_EditedObject; }
     static ElementRecord &clipboard() { return EDT_ObjectClipboard; }
+    static bool &filled() { return object_clipboard_filled; }
     static int32_t &chosen() { return EDT_ChosenObject; }
     static EDT_Picker &picker() { return EDT_ObjectPicker; }
     static EDT_Picker &delete_picker() { return EDT_DeleteObjectPicker; }
@@ -57,7 +71,9 @@ template <> struct Kind<ElementRecord> {
 template <> struct Kind<ExitRecord> {
     static constexpr int32_t kSlots = 8;
     static constexpr const char *kPrefix = "LINK";
-    static ExitRecord *table() { return PRJ_Current->exits; }
+    static ExitRecord *table() { return EDT_EditedProject.exits; }
+    static ExitRecord *live() { return PRJ_Current->exits; }
+    static void to_live(ExitRecord &live, const ExitRecord &edited) { live = edited; }
     static char *name(ExitRecord &r) { return r.name; }
     static constexpr size_t kNameSize = sizeof(ExitRecord::name);
     static const char *second(const ExitRecord &r, size_t *size)
@@ -70,6 +86,7 @@ template <> struct Kind<ExitRecord> {
     static void clear_used(ExitRecord &r) { r.flags &= ~1u; }
     static ExitRecord &edited() { return EDT_EditedLink; }
     static ExitRecord &clipboard() { return EDT_LinkClipboard; }
+    static bool &filled() { return link_clipboard_filled; }
     static int32_t &chosen() { return EDT_ChosenLink; }
     static EDT_Picker &picker() { return EDT_LinkPicker; }
     static EDT_Picker &delete_picker() { return EDT_DeleteLinkPicker; }
@@ -79,7 +96,18 @@ template <> struct Kind<ExitRecord> {
 template <> struct Kind<ZoneRecord> {
     static constexpr int32_t kSlots = 12;
     static constexpr const char *kPrefix = "BOX";
-    static ZoneRecord *table() { return PRJ_Current->zones; }
+    static ZoneRecord *table() { return EDT_EditedProject.zones; }
+    static ZoneRecord *live() { return PRJ_Current->zones; }
+    // The point a path's walker heads for and the handle of the path's fields are play's: they stay
+    // as play has them, or a hidden path would let go of fields that are not its own.
+    static void to_live(ZoneRecord &live, const ZoneRecord &edited)
+    {
+        const int32_t current = live.current_point;
+        const int32_t handle = live.field_handle;
+        live = edited;
+        live.current_point = current;
+        live.field_handle = handle;
+    }
     static char *name(ZoneRecord &r) { return r.name; }
     static constexpr size_t kNameSize = sizeof(ZoneRecord::name);
     static const char *second(const ZoneRecord &r, size_t *size)
@@ -92,6 +120,7 @@ template <> struct Kind<ZoneRecord> {
     static void clear_used(ZoneRecord &r) { r.flags &= ~1; }
     static ZoneRecord &edited() { return EDT_EditedBox; }
     static ZoneRecord &clipboard() { return EDT_BoxClipboard; }
+    static bool &filled() { return box_clipboard_filled; }
     static int32_t &chosen() { return EDT_ChosenBox; }
     static EDT_Picker &picker() { return EDT_BoxPicker; }
     static EDT_Picker &delete_picker() { return EDT_DeleteBoxPicker; }
@@ -102,7 +131,9 @@ template <> struct Kind<ZoneRecord> {
 template <> struct Kind<TRG_SourceRecord> {
     static constexpr int32_t kSlots = 16;
     static constexpr const char *kPrefix = "LINKADVENT";
-    static TRG_SourceRecord *table() { return PRJ_Current->triggers; }
+    static TRG_SourceRecord *table() { return EDT_EditedProject.triggers; }
+    static TRG_SourceRecord *live() { return PRJ_Current->triggers; }
+    static void to_live(TRG_SourceRecord &live, const TRG_SourceRecord &edited) { live = edited; }
     static char *name(TRG_SourceRecord &r) { return reinterpret_cast<char *>(r.unused0); }
     static constexpr size_t kNameSize = sizeof(TRG_SourceRecord::unused0);
     static const char *second(const TRG_SourceRecord &r, size_t *size)
@@ -120,8 +151,8 @@ template <> struct Kind<TRG_SourceRecord> {
     static void order(TRG_SourceRecord &) {}
 };
 
-// Projects live in the editor table; the one edited is the current record. Its list shows the
-// scene's file.
+// Projects live in the editor table; the one edited is the edited project, made current in the live
+// record. Its list shows the scene's file.
 template <> struct Kind<LevelRecord> {
     static constexpr int32_t kSlots = PRJ_RECORD_COUNT;
     static constexpr const char *kPrefix = "Project";
@@ -135,8 +166,9 @@ template <> struct Kind<LevelRecord> {
     }
     static bool used(const LevelRecord &r) { return (r.flags & 1u) != 0; }
     static void set_used(LevelRecord &r) { r.flags |= 1u; }
-    static LevelRecord &edited() { return *PRJ_Current; }
+    static LevelRecord &edited() { return EDT_EditedProject; }
     static LevelRecord &clipboard() { return EDT_ProjectClipboard; }
+    static bool &filled() { return project_clipboard_filled; }
     static int32_t &chosen() { return EDT_ChosenProjectSlot; }
 };
 
@@ -234,6 +266,7 @@ template <typename Record> int32_t edit()
     return 0;
 }
 
+// The edited copy into its slot, and the project stored, so that the database saved holds it.
 template <typename Record> void store()
 {
     const int32_t i = Kind<Record>::chosen();
@@ -242,7 +275,9 @@ template <typename Record> void store()
     }
     Kind<Record>::order(Kind<Record>::edited());
     Kind<Record>::table()[i] = Kind<Record>::edited();
+    Kind<Record>::to_live(Kind<Record>::live()[i], Kind<Record>::edited());
     EDT_Modified = 1;
+    EDT_CopyProjectOut();
 }
 
 template <typename Record> int32_t remove()
@@ -251,17 +286,22 @@ template <typename Record> int32_t remove()
     if (pick_name<Record>(Kind<Record>::delete_picker(), chosen) != 0) {
         return 1;
     }
-    Record *slot = find<Record>(chosen);
-    if (slot != nullptr) {
-        Kind<Record>::clear_used(*slot);
+    const int32_t i = find_index<Record>(chosen);
+    if (i >= 0) {
+        Kind<Record>::clear_used(Kind<Record>::table()[i]);
+        Kind<Record>::clear_used(Kind<Record>::live()[i]);
         EDT_Modified = 1;
+        EDT_CopyProjectOut();
     }
     return 0;
 }
 
-// A new record with the clipboard over it under the new name, stored, and the project stored.
+// A new record with the clipboard over it under the new name, stored (and with it the project).
 template <typename Record> void paste(void (*init)())
 {
+    if (!Kind<Record>::filled()) {
+        return;
+    }
     init();
     if (name_new<Record>() == nullptr) {
         return;
@@ -271,7 +311,19 @@ template <typename Record> void paste(void (*init)())
     Kind<Record>::edited() = Kind<Record>::clipboard();
     std::memcpy(Kind<Record>::name(Kind<Record>::edited()), name, sizeof name);
     store<Record>();
-    EDT_CopyProjectOut();
+}
+
+// The edited project into the live record whole, but for the boxes' run-time words.
+void project_to_live()
+{
+    LevelRecord &live = *PRJ_Current;
+    ZoneRecord zones[sizeof live.zones / sizeof live.zones[0]];
+    std::memcpy(zones, live.zones, sizeof zones);
+    live = EDT_EditedProject;
+    for (size_t z = 0; z < sizeof zones / sizeof zones[0]; z++) {
+        live.zones[z] = zones[z];
+        Kind<ZoneRecord>::to_live(live.zones[z], EDT_EditedProject.zones[z]);
+    }
 }
 
 template <typename Record> void order_corners(Record *record)
@@ -338,8 +390,16 @@ void EDT_InitAdventureLink()
 
 void EDT_InitProject()
 {
+    std::memset(&EDT_EditedProject, 0, sizeof EDT_EditedProject);
+    Kind<LevelRecord>::set_used(EDT_EditedProject);
     std::memset(PRJ_Current, 0, sizeof *PRJ_Current);
     Kind<LevelRecord>::set_used(*PRJ_Current);
+}
+
+void EDT_TakeProject()
+{
+    const int32_t i = find_index<LevelRecord>(PRJ_Current->name);
+    EDT_EditedProject = i >= 0 ? PRJ_EditorTable[i] : *PRJ_Current;
 }
 
 ElementRecord *EDT_FindFreeObject() { return find_free<ElementRecord>(); }
@@ -392,6 +452,7 @@ int32_t EDT_NewProject()
 {
     EDT_InitProject();
     name_new<LevelRecord>();
+    std::memcpy(PRJ_Current->name, EDT_EditedProject.name, sizeof PRJ_Current->name);
     return 0;
 }
 
@@ -416,6 +477,7 @@ int32_t EDT_EditProject()
         return 0;
     }
     PRJ_MakeCurrent(record);
+    EDT_EditedProject = *record;
     EDT_ChosenProject = &PRJ_EditorTable[i];
     EDT_ChosenProjectSlot = i;
     PRJ_PendingFlag = 1;
@@ -457,7 +519,8 @@ int32_t EDT_DeleteLink() { return remove<ExitRecord>(); }
 int32_t EDT_DeleteBox() { return remove<ZoneRecord>(); }
 int32_t EDT_DeleteAdventureLink() { return remove<TRG_SourceRecord>(); }
 
-// A project's whole flags word goes, the model flags with the in-use bit.
+// A project's whole flags word goes, the model flags with the in-use bit; from the edited project too
+// when it is the one deleted, so that a later store does not bring it back.
 int32_t EDT_DeleteProject()
 {
     char chosen[Kind<LevelRecord>::kNameSize + 1] = {};
@@ -466,10 +529,15 @@ int32_t EDT_DeleteProject()
     }
     LevelRecord *record = find<LevelRecord>(chosen);
     if (record != nullptr) {
-        record->flags = 0;
-        record->unused21 = 0;
-        record->model_flags = 0;
-        record->unused23 = 0;
+        const bool edited = same_name(EDT_EditedProject.name, sizeof EDT_EditedProject.name, chosen);
+        for (LevelRecord *r : {record, edited ? &EDT_EditedProject : nullptr, edited ? PRJ_Current : nullptr}) {
+            if (r != nullptr) {
+                r->flags = 0;
+                r->unused21 = 0;
+                r->model_flags = 0;
+                r->unused23 = 0;
+            }
+        }
         PRJ_PackDatabase();
         EDT_Modified = 1;
     }
@@ -483,35 +551,51 @@ int32_t EDT_CopyProjectOut()
 {
     int32_t i = EDT_ChosenProjectSlot;
     if (i < 0) {
-        i = find_index<LevelRecord>(PRJ_Current->name);
+        i = find_index<LevelRecord>(EDT_EditedProject.name);
     }
     if (i < 0) {
         return 0;
     }
-    if (&PRJ_EditorTable[i] != PRJ_Current) {
-        PRJ_EditorTable[i] = *PRJ_Current;
-    }
+    PRJ_EditorTable[i] = EDT_EditedProject;
     // A switch decodes the packed database: it has to see the stored record.
     PRJ_PackDatabase();
     EDT_Modified = 1;
     return 1;
 }
 
-void EDT_CopyProject() { EDT_ProjectClipboard = *PRJ_Current; }
+void EDT_CopyProject()
+{
+    EDT_ProjectClipboard = EDT_EditedProject;
+    project_clipboard_filled = true;
+}
 
 void EDT_PasteProject()
 {
-    char name[sizeof PRJ_Current->name];
-    std::memcpy(name, PRJ_Current->name, sizeof name);
-    *PRJ_Current = EDT_ProjectClipboard;
-    std::memcpy(PRJ_Current->name, name, sizeof name);
+    if (!project_clipboard_filled) {
+        return;
+    }
+    char name[sizeof EDT_EditedProject.name];
+    std::memcpy(name, EDT_EditedProject.name, sizeof name);
+    EDT_EditedProject = EDT_ProjectClipboard;
+    std::memcpy(EDT_EditedProject.name, name, sizeof name);
+    project_to_live();
 }
 
-void EDT_CopyObject() { EDT_ObjectClipboard = EDT_EditedObject; }
+namespace {
+
+template <typename Record> void copy()
+{
+    Kind<Record>::clipboard() = Kind<Record>::edited();
+    Kind<Record>::filled() = true;
+}
+
+} // namespace
+
+void EDT_CopyObject() { copy<ElementRecord>(); }
 void EDT_PasteObject() { paste<ElementRecord>(EDT_InitObject); }
-void EDT_CopyLink() { EDT_LinkClipboard = EDT_EditedLink; }
+void EDT_CopyLink() { copy<ExitRecord>(); }
 void EDT_PasteLink() { paste<ExitRecord>(EDT_InitLink); }
-void EDT_CopyBox() { EDT_BoxClipboard = EDT_EditedBox; }
+void EDT_CopyBox() { copy<ZoneRecord>(); }
 void EDT_PasteBox() { paste<ZoneRecord>(EDT_InitBox); }
 
 // The count of points is what the game reads (0..16): a 17th point is refused, and the count never
@@ -559,6 +643,10 @@ void EDT_ResetRecords()
     std::memset(&EDT_ObjectClipboard, 0, sizeof EDT_ObjectClipboard);
     std::memset(&EDT_LinkClipboard, 0, sizeof EDT_LinkClipboard);
     std::memset(&EDT_BoxClipboard, 0, sizeof EDT_BoxClipboard);
+    project_clipboard_filled = false;
+    object_clipboard_filled = false;
+    link_clipboard_filled = false;
+    box_clipboard_filled = false;
     EDT_ChosenObject = -1;
     EDT_ChosenLink = -1;
     EDT_ChosenBox = -1;

@@ -6,6 +6,12 @@
 
 #include "world/level_record.h"
 
+// The current project as the editor edits it: the record as the database holds it, with the editor's
+// changes and none of play's (the film name the title clears, the zones' run-time words, whatever the
+// level load or a loaded game writes into the live record). The screens read their tables from it;
+// each change goes to it and to the live record, so that the game shows it; the project's store copies
+// it, never the live record, into the editor table.
+extern LevelRecord EDT_EditedProject;
 // The edited copies, and the clipboards of the kinds that have one.
 extern ElementRecord EDT_EditedObject;
 extern ExitRecord EDT_EditedLink;
@@ -21,8 +27,11 @@ void EDT_InitObject();
 void EDT_InitLink();
 void EDT_InitBox();
 void EDT_InitAdventureLink();
-// The current project record zeroed, in use.
+// The edited project and the current project record zeroed, in use.
 void EDT_InitProject();
+// Called by EDT_Enter: the edited project taken from the editor table's record of the current project's
+// name, or from the live record when the table has none.
+void EDT_TakeProject();
 
 // The first slot not in use (its index remembered for the new record's name), or null.
 ElementRecord *EDT_FindFreeObject();
@@ -70,14 +79,14 @@ int32_t EDT_DeleteProject();
 // A link's and a box's corners ordered per axis: the first corner becomes the minimum.
 void EDT_OrderLinkCorners(ExitRecord *link);
 void EDT_OrderBoxCorners(ZoneRecord *box);
-// The current project record copied into its record of the editor table (the one chosen by the new or
-// edit screen, else the one of the same name), and the database in memory packed again so that a
-// switch finds it. 0 when the table has no such record.
+// The edited project copied into its record of the editor table (the one chosen by the new or edit
+// screen, else the one of the same name), and the database in memory packed again so that a switch
+// finds it. Every store and delete of a record calls it. 0 when the table has no such record.
 int32_t EDT_CopyProjectOut();
 
-// Clipboards: copy the edited copy (the project: the current record); paste a new record of the kind
+// Clipboards: copy the edited copy (the project: the edited project); paste a new record of the kind
 // with the clipboard over it under the new name, stored, and the project stored. The project's paste
-// goes over the current record and keeps its name.
+// goes over the current record and keeps its name. A clipboard never filled pastes nothing.
 void EDT_CopyProject();
 void EDT_PasteProject();
 void EDT_CopyObject();

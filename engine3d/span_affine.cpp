@@ -7,10 +7,10 @@ void Span_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface
 {
     const uint8_t *s = W_Ptr(surface);
     const Span_Texture tex = Span_Get_Texture(s);
-    const uint32_t row = s[SURF_SHADE];
+    const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
     Affine a(s, x_start);
     for (int32_t i = 0; i < count; i++, a.Step()) {
-        dst[i] = Span_Shade(tex, row, tex.texels[a.Texel()]);
+        dst[i] = Span_Row_Colour(colours, tex.texels[a.Texel()]);
     }
 }
 
@@ -29,10 +29,10 @@ void Span_Blend_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t s
 {
     const uint8_t *s = W_Ptr(surface);
     const Span_Texture tex = Span_Get_Texture(s);
-    const uint32_t row = s[SURF_SHADE];
+    const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
     Affine a(s, x_start);
     for (int32_t i = 0; i < count; i++, a.Step()) {
-        dst[i] = Span_Half_Sum(Span_Shade(tex, row, tex.texels[a.Texel()]), dst[i], Span_Pair_Mask(dst, i));
+        dst[i] = Span_Half_Sum(Span_Row_Colour(colours, tex.texels[a.Texel()]), dst[i], Span_Pair_Mask(dst, i));
     }
 }
 
@@ -40,12 +40,12 @@ void Span_Key_Blend_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32
 {
     const uint8_t *s = W_Ptr(surface);
     const Span_Texture tex = Span_Get_Texture(s);
-    const uint32_t row = s[SURF_SHADE];
+    const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
     Affine a(s, x_start);
     for (int32_t i = 0; i < count; i++, a.Step()) {
         const uint8_t texel = tex.texels[a.Texel()];
         if (texel != 0) {
-            dst[i] = Span_Half_Sum(Span_Shade(tex, row, texel), dst[i], 0xF7DF);
+            dst[i] = Span_Half_Sum(Span_Row_Colour(colours, texel), dst[i], 0xF7DF);
         }
     }
 }

@@ -5,10 +5,10 @@
 
 namespace {
 
-void Put(uint16_t *pixel, const Span_Texture &tex, uint32_t row, uint8_t texel)
+void Put(uint16_t *pixel, const uint8_t *colours, uint8_t texel)
 {
     if (texel != 0) {
-        *pixel = Span_Shade(tex, row, texel);
+        *pixel = Span_Row_Colour(colours, texel);
     }
 }
 
@@ -18,13 +18,13 @@ void Span_Key_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t sur
 {
     const uint8_t *s = W_Ptr(surface);
     const Span_Texture tex = Span_Get_Texture(s);
-    const uint32_t row = s[SURF_SHADE];
+    const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
     Span_Affine_Walk a(s, x_start);
     int32_t i = 0;
     // A first pixel at an odd pixel address goes alone: the groups of sixteen start on pairs, which
     // decides where the last pixels' coarser stepping begins.
     if (count > 0 && (reinterpret_cast<uintptr_t>(dst) & 2) != 0) {
-        Put(dst, tex, row, tex.texels[a.Texel()]);
+        Put(dst, colours, tex.texels[a.Texel()]);
         a.Step();
         i = 1;
     }
@@ -33,14 +33,14 @@ void Span_Key_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t sur
     // faster than choosing every pixel without a branch.
     for (; count - i >= 16; i += 16) {
         for (int32_t k = 0; k < 16; k++, a.Step()) {
-            Put(dst + i + k, tex, row, tex.texels[a.Texel()]);
+            Put(dst + i + k, colours, tex.texels[a.Texel()]);
         }
     }
     // The last 1 to 15 pixels step with 8-bit fractions: the low byte of u, v and their steps drops.
     uint32_t u = uint32_t(int32_t(a.u) >> 8), v = uint32_t(int32_t(a.v) >> 8);
     const uint32_t su = uint32_t(int32_t(a.du) >> 8), sv = uint32_t(int32_t(a.dv) >> 8);
     for (; i < count; i++, u += su, v += sv) {
-        Put(dst + i, tex, row, tex.texels[Span_Carry_Texel(u, v)]);
+        Put(dst + i, colours, tex.texels[Span_Carry_Texel(u, v)]);
     }
 }
 
@@ -51,7 +51,7 @@ void Span_Key_Persp(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surf
     }
     const uint8_t *s = W_Ptr(surface);
     const Span_Texture tex = Span_Get_Texture(s);
-    const uint32_t row = s[SURF_SHADE];
+    const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
     // The texels first, then the drawing: a row's span fits the buffer; a longer one takes its own.
     static uint8_t buffer[4096];
     std::vector<uint8_t> longer;
@@ -62,6 +62,6 @@ void Span_Key_Persp(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surf
     }
     Span_Persp_Texels(s, count, x_start, texels);
     for (int32_t i = 0; i < count; i++) {
-        Put(dst + i, tex, row, texels[i]);
+        Put(dst + i, colours, texels[i]);
     }
 }

@@ -2,6 +2,7 @@
 // table in front of each texture, and the rule that pairs pixels for the 50% blends.
 #pragma once
 #include <cstdint>
+#include <cstring>
 
 #include "engine3d/workarea.h"
 
@@ -117,6 +118,17 @@ inline Span_Texture Span_Get_Texture(const uint8_t *s)
 inline uint16_t Span_Shade(const Span_Texture &t, uint32_t row, uint8_t texel)
 {
     return uint16_t(uint32_t(P_Get32(t.shades + (row * 256 + texel) * 4)) >> 16);
+}
+
+// A shading row's colours, for loops that shade a whole span through one row: the colour of a texel
+// is the upper half of its entry, as Span_Shade reads it.
+inline const uint8_t *Span_Shade_Row(const Span_Texture &t, uint32_t row) { return t.shades + row * 1024 + 2; }
+
+inline uint16_t Span_Row_Colour(const uint8_t *colours, uint8_t texel)
+{
+    uint16_t c;
+    std::memcpy(&c, colours + size_t(texel) * 4, 2);
+    return c;
 }
 
 inline float Span_Get_F32(const uint8_t *s, uint32_t offset)

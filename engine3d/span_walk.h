@@ -23,7 +23,8 @@ struct Span_Affine_Walk {
 
     // The offset of the current texel: whole v rows of 256 plus whole u, so that u past 255 runs into
     // the next row. It is kept inside the 64 KB map, which changes no read that lay inside it.
-    uint32_t Texel() const { return (uint32_t(int32_t(v) >> 16) * 256 + uint32_t(int32_t(u) >> 16)) & 0xFFFF; }
+    // (Whole v times 256 is v shifted down by 8 with its low byte cleared.)
+    uint32_t Texel() const { return ((uint32_t(int32_t(v) >> 8) & 0xFFFFFF00u) + uint32_t(int32_t(u) >> 16)) & 0xFFFF; }
 
     void Step()
     {

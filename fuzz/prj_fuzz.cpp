@@ -1,5 +1,5 @@
-// Fuzzes the project database reader, and the switches and the packer over what it accepted: the
-// input is kalder.dat. Its mutator mostly changes the unpacked records and packs them again, so that
+// Fuzzes the project database reader, and the switches and the packer over what it accepted, and the
+// developers' decoder of the file that kdev edit lists the saved changes with: the input is kalder.dat. Its mutator mostly changes the unpacked records and packs them again, so that
 // inputs pass the whole-file check and reach the records, the lookups and the switches.
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,7 @@
 
 #include "plat/files.h"
 #include "plat/test.h"
+#include "tests/support/level_writer.h"
 #include "tests/support/pack_writer.h"
 #include "tests/support/temp_drives.h"
 #include "world/prj.h"
@@ -242,7 +243,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     PLAT_SetDrive('D');
     test::SetExitHook(test::ThrowOnExit);
     std::memset(PRJ_PreviousName, 0, sizeof PRJ_PreviousName);
-    kalder_test::WriteHostFile(d.Host('D') + "/kalder.dat", std::vector<uint8_t>(data, data + size));
+    const std::vector<uint8_t> file(data, data + size);
+    kalder_test::WriteHostFile(d.Host('D') + "/kalder.dat", file);
+    // The decoder of the tools reads any file within its bounds: all 150 records of 8704 bytes, or none.
+    const std::vector<std::vector<uint8_t>> decoded = kalder_test::ReadKalderDat(file);
+    if (!decoded.empty() &&
+        (decoded.size() != size_t(PRJ_RECORD_COUNT) || decoded.back().size() != size_t(PRJ_RECORD_SIZE))) {
+        __builtin_trap();
+    }
 
     try {
         PRJ_LoadDatabase();

@@ -2,7 +2,15 @@
 # Installs the Debian packages the build needs that are missing. As root it installs them; otherwise
 # it prints the one command to run and fails.
 set -eu
-packages="cmake make ninja-build g++ libgtest-dev libgmock-dev libbenchmark-dev libpng-dev libsdl2-dev xvfb xauth x11-utils xdotool clang-14 libclang-rt-14-dev sox"
+# `install-deps.sh run`: what the game needs (make run): the compiler, the build tools and SDL2.
+game="cmake make ninja-build g++ libsdl2-dev"
+# Without an argument, everything make test builds and runs: the tests and tools (GoogleTest, libpng),
+# the whole-program runs under an X server (Xvfb, xdotool), the sound checks (sox) and the fuzzers
+# (clang and its sanitizer runtimes).
+packages="$game libgtest-dev libgmock-dev libbenchmark-dev libpng-dev xvfb xauth x11-utils xdotool clang-14 libclang-rt-14-dev sox"
+if [ "${1:-}" = run ]; then
+    packages="$game"
+fi
 # `install-deps.sh bench`: the peers the benchmarks compare against (optional; missing ones are skipped).
 if [ "${1:-}" = bench ]; then
     packages="zlib1g-dev liblz4-dev libavcodec-dev valgrind libosmesa6-dev libglm-dev libbullet-dev libsdl2-ttf-dev fonts-dejavu-core"

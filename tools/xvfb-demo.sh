@@ -1018,17 +1018,48 @@ options_scenario() {
     [ "$fails" -eq 0 ]
 }
 
+# The objects, boxes and links in use in Project0 of a kalder.dat ("3 5 1"), decoded from the file's
+# layout: the 1024-byte offset table, then each record packed with its zero runs as (0, count) pairs.
+project0_in_use() {
+    python3 - "$1" <<'PY'
+import struct, sys
+data = open(sys.argv[1], "rb").read()
+start, end = struct.unpack_from("<2i", data, 0)
+packed = data[1024 + start:1024 + end]
+record = bytearray()
+i = 0
+while i < len(packed):
+    if packed[i] != 0:
+        record.append(packed[i])
+        i += 1
+    elif i + 1 < len(packed):
+        record.extend(bytes(packed[i + 1]))
+        i += 2
+    else:
+        break
+record.extend(bytes(max(0, 8704 - len(record))))
+objects = sum(record[1536 + 192 * e + 52] & 1 for e in range(16))
+boxes = sum(record[4608 + 256 * z + 236] & 1 for z in range(12))
+links = sum(record[512 + 128 * x + 24] & 1 for x in range(8))
+print(objects, boxes, links)
+PY
+}
+
 # The level editor in kshow's window (kshow edit): once "NEW GAME" has loaded the level and the editor
 # is entered, its title "Kalder Editor" lights the corner where the game shows its black sky; a click
 # on the panel's row opens its toggle row; S opens
 # the object picker (its rows light the region below the title); a click on its second row and one on
-# the title line edit that object, X stores it; Shift+P, struck three ways, writes three captures of
-# the frame on the disc; closing the window saves the database ("Database saved", kalder.dat newer than
-# before) and kshow ends with status 0.
+# the title line edit that object, X stores it; the clipboards by kshow's own keys for the codes no
+# window key sends: Insert and Delete copy the project and paste it over itself, F7 and F8 copy the
+# object and paste it as a new one, Left and F9 a box, Page Down and Page Up a link; Shift+P, struck
+# three ways, writes three captures of the frame on the disc; closing the window saves the database
+# ("Database saved", kalder.dat newer than before, with one more object, box and link in use in
+# Project0) and kshow ends with status 0.
 editor_scenario() {
     write_demo || return 1
     database=$out/drives/D/kalder.dat
     before=$(stat -c %Y "$database")
+    in_use_before=$(project0_in_use "$database")
     sleep 1
     (cd "$out" && exec "$top/build/release/tools/kshow/kshow" edit .) >"$out/editor-kshow.out" 2>&1 &
     pid=$!
@@ -1081,6 +1112,10 @@ editor_scenario() {
     xdotool key x
     sleep 0.5
     import -window "$window" "$out/editor-stored.png"
+    for key in Insert Delete F7 F8 Left F9 Next Prior; do
+        xdotool key "$key"
+        sleep 0.3
+    done
     # Shift+P captures the next frame into the disc's DATA\TGA, numbered from 0000: Shift and P at one
     # instant (one round of the game), at xdotool's own pace (Shift may be let go in P's round), and
     # Shift held while P is tapped. P also pauses the game, as it does in play; nothing checked after
@@ -1114,6 +1149,9 @@ editor_scenario() {
     check "kshow edit reports the save" yes "$(grep -q '^Database saved' "$out/editor-kshow.out" && echo yes || echo no)"
     after=$(stat -c %Y "$database")
     check "kalder.dat was written again" yes "$([ "$after" -gt "$before" ] && echo yes || echo no)"
+    set -- $in_use_before
+    check "the pastes by kshow's keys stored one more object, box and link" \
+        "$(($1 + 1)) $(($2 + 1)) $(($3 + 1))" "$(project0_in_use "$database")"
     echo "pictures in $out: editor-*.png"
     [ "$fails" -eq 0 ]
 }

@@ -51,6 +51,7 @@ TEST_F(EdtRecordsTest, NewRecordsAreNamedAfterTheirFreeSlot)
     for (int i = 0; i < 15; i++) {
         p.triggers[i].flags = 1;
     }
+    as_read();
     for (int i = 0; i < 3; i++) {
         PRJ_EditorTable[i].flags = 1;
     }
@@ -106,6 +107,7 @@ TEST_F(EdtRecordsTest, AFullTableGivesNoSlotAndTheStoreDoesNothing)
     for (TRG_SourceRecord &t : p.triggers) {
         t.flags = 1;
     }
+    as_read();
     const LevelRecord before = p;
     EXPECT_EQ(EDT_FindFreeObject(), nullptr);
     EXPECT_EQ(EDT_FindFreeLink(), nullptr);
@@ -137,6 +139,7 @@ TEST_F(EdtRecordsTest, EditCopiesThePickedRecordStoreWritesItBackDeleteClearsIts
     p.zones[5].flags = 1;
     put(reinterpret_cast<char *>(p.triggers[7].unused0), 12, "BELL");
     p.triggers[7].flags = 1;
+    as_read();
 
     pick(EDT_EditObject, EDT_ObjectPicker, "TREE");
     EXPECT_EQ(field(EDT_EditedObject.file, 16), "tree.3dc");
@@ -210,6 +213,7 @@ TEST_F(EdtRecordsTest, PasteKeepsTheNewNameAndStoresTheProject)
 {
     LevelRecord &p = PRJ_CurrentRecord;
     p.elements[0].flags_a = 1;
+    as_read();
     EDT_InitObject();
     put(EDT_EditedObject.name, 12, "LAMP");
     put(EDT_EditedObject.file, 16, "lamp.3dc");
@@ -235,12 +239,15 @@ TEST_F(EdtRecordsTest, PasteKeepsTheNewNameAndStoresTheProject)
     EXPECT_EQ(field(p.exits[0].name, 12), "LINK0");
     EXPECT_EQ(field(p.exits[0].target, 12), "Project1");
 
-    // The project's copy and paste keep the current record's name.
-    p.view_distance = 1234;
+    // The project's copy and paste keep the edited project's name, and the live record follows.
+    LevelRecord &e = EDT_EditedProject;
+    e.view_distance = 1234;
     EDT_CopyProject();
-    put(p.name, 20, "Project9");
-    p.view_distance = 0;
+    put(e.name, 20, "Project9");
+    e.view_distance = 0;
     EDT_PasteProject();
+    EXPECT_EQ(field(e.name, 20), "Project9");
+    EXPECT_EQ(e.view_distance, 1234);
     EXPECT_EQ(field(p.name, 20), "Project9");
     EXPECT_EQ(p.view_distance, 1234);
 }
@@ -284,6 +291,7 @@ TEST_F(EdtRecordsTest, TheAdventureLinksIndexesAreTheChosenRecordsSlots)
     p.elements[6].flags_a = 1;
     put(p.zones[9].name, 12, "GATE");
     p.zones[9].flags = 1;
+    as_read();
     EDT_InitAdventureLink();
     pick([] { return EDT_PickAdventureLinkObject(&EDT_EditedAdventureLink.element_b); }, EDT_ObjectPicker, "KEY");
     pick([] { return EDT_PickAdventureLinkBox(&EDT_EditedAdventureLink.element_a2); }, EDT_BoxPicker, "GATE");
@@ -291,6 +299,82 @@ TEST_F(EdtRecordsTest, TheAdventureLinksIndexesAreTheChosenRecordsSlots)
     EXPECT_EQ(EDT_EditedAdventureLink.element_a2, 9);
     EXPECT_EQ(EDT_EditedAdventureLink.element_a, -1);
     EXPECT_EQ(EDT_EditedAdventureLink.zone, -1);
+}
+
+// A clipboard never filled since the entry pastes nothing: the project's paste once blanked the whole
+// current record but its name, the others stored a blank record.
+TEST_F(EdtRecordsTest, APasteFromAClipboardNeverFilledDoesNothing)
+{
+    LevelRecord &p = PRJ_CurrentRecord;
+    put(p.film_name, 16, "demo.hnm");
+    p.view_distance = 900;
+    put(p.elements[0].name, 12, "SCENE");
+    p.elements[0].flags_a = 1;
+    as_read();
+    const LevelRecord live = p;
+    const LevelRecord edited = EDT_EditedProject;
+    const LevelRecord stored = PRJ_EditorTable[0];
+    const struct {
+        const char *what;
+        void (*paste)();
+    } cases[] = {{"project", EDT_PasteProject}, {"object", EDT_PasteObject}, {"link", EDT_PasteLink},
+                 {"box", EDT_PasteBox}};
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        c.paste();
+        EXPECT_EQ(std::memcmp(&live, &p, sizeof live), 0);
+        EXPECT_EQ(std::memcmp(&edited, &EDT_EditedProject, sizeof edited), 0);
+        EXPECT_EQ(std::memcmp(&stored, &PRJ_EditorTable[0], sizeof stored), 0);
+        EXPECT_EQ(EDT_Modified, 0);
+    }
+    // Filled once, a clipboard pastes; entering the editor again empties it.
+    EDT_CopyProject();
+    EDT_EditedProject.view_distance = 1;
+    EDT_PasteProject();
+    EXPECT_EQ(EDT_EditedProject.view_distance, 900);
+    EDT_Enter();
+    EDT_EditedProject.view_distance = 2;
+    EDT_PasteProject();
+    EXPECT_EQ(EDT_EditedProject.view_distance, 2);
+}
+
+// What play writes into the live record (the title clears the film name's first byte, the level load
+// and the walkers write the boxes' run-time words) stays out of the editor table; every store and
+// delete reaches the table at once.
+TEST_F(EdtRecordsTest, StoresReachTheTableWithoutPlaysChanges)
+{
+    LevelRecord &p = PRJ_CurrentRecord;
+    put(p.film_name, 16, "demo.hnm");
+    put(p.elements[3].name, 12, "TREE");
+    p.elements[3].flags_a = 1;
+    put(p.zones[2].name, 12, "PATH");
+    p.zones[2].flags = 1;
+    p.zones[2].point_count = 2;
+    as_read();
+    p.film_name[0] = '\0';
+    p.zones[2].field_handle = 7;
+    p.zones[2].current_point = 1;
+
+    pick(EDT_EditBox, EDT_BoxPicker, "PATH");
+    EXPECT_EQ(EDT_EditedBox.field_handle, 0) << "the edited box is the database's";
+    EDT_EditedBox.point_count = 1;
+    EDT_StoreBox();
+    EXPECT_EQ(PRJ_EditorTable[0].zones[2].point_count, 1);
+    EXPECT_EQ(PRJ_EditorTable[0].zones[2].field_handle, 0);
+    EXPECT_EQ(PRJ_EditorTable[0].zones[2].current_point, 0);
+    EXPECT_EQ(p.zones[2].point_count, 1) << "the game shows the edit";
+    EXPECT_EQ(p.zones[2].field_handle, 7) << "and keeps its own words";
+    EXPECT_EQ(p.zones[2].current_point, 1);
+    EXPECT_EQ(field(PRJ_EditorTable[0].film_name, 16), "demo.hnm");
+
+    pick(EDT_DeleteObject, EDT_DeleteObjectPicker, "TREE");
+    EXPECT_EQ(PRJ_EditorTable[0].elements[3].flags_a, 0) << "a delete is stored";
+    EXPECT_EQ(p.elements[3].flags_a, 0);
+
+    EDT_StoreProject();
+    EXPECT_EQ(field(PRJ_EditorTable[0].film_name, 16), "demo.hnm");
+    EXPECT_EQ(p.film_name[0], 0) << "the live record keeps what the title did";
+
 }
 
 } // namespace

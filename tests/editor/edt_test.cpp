@@ -29,7 +29,9 @@
 #include "tests/support/core_state.h"
 #include "tests/support/demo_level.h"
 #include "tests/support/editor_driver.h"
+#include "tests/support/editor_keys.h"
 #include "tests/support/golden.h"
+#include "tests/support/level_writer.h"
 #include "tests/support/play_run.h"
 #include "tests/support/temp_drives.h"
 #include "tests/support/tga.h"
@@ -84,34 +86,49 @@ TEST_F(EdtKeysTest, EachKeyOfTheTableOpensItsScreen)
     }
 }
 
+// Each clipboard key by its code, then as kshow edit types it in the window: the five codes no key of
+// the window sends come from kshow's keys of their own.
 TEST_F(EdtKeysTest, TheClipboardKeysCopyAndPasteAtOnce)
 {
-    LevelRecord &p = PRJ_CurrentRecord;
-    // Copies: each edited copy into its clipboard.
-    put(EDT_EditedObject.name, 12, "LAMP");
-    put(EDT_EditedBox.name, 12, "POOL");
-    put(EDT_EditedLink.name, 12, "DOOR");
-    p.view_distance = 55;
-    press(0x2F);
-    press(0x25);
-    press(0x3A);
-    press(0x3F);
-    EXPECT_EQ(field(EDT_ObjectClipboard.name, 12), "LAMP");
-    EXPECT_EQ(field(EDT_BoxClipboard.name, 12), "POOL");
-    EXPECT_EQ(field(EDT_LinkClipboard.name, 12), "DOOR");
-    EXPECT_EQ(EDT_ProjectClipboard.view_distance, 55);
-    // Pastes: new records from the clipboards, the project's over the current record.
-    press(0xF5);
-    press(0xE6);
-    press(0x21);
-    EXPECT_EQ(p.elements[0].flags_a & 1, 1);
-    EXPECT_EQ(field(p.elements[0].name, 12), "OBJET0");
-    EXPECT_EQ(field(p.zones[0].name, 12), "BOX0");
-    EXPECT_EQ(field(p.exits[0].name, 12), "LINK0");
-    p.view_distance = 0;
-    press(0x2E);
-    EXPECT_EQ(p.view_distance, 55);
-    EXPECT_EQ(open_screens(), 0);
+    for (bool window : {false, true}) {
+        SCOPED_TRACE(window ? "kshow's window keys" : "the codes");
+        SetUp();
+        auto key = [&](uint16_t code) {
+            uint16_t sent = code;
+            for (const kalder_test::EditorWindowKey &k : kalder_test::kEditorWindowKeys) {
+                sent = window && k.code == code ? k.key : sent;
+            }
+            press(window ? kalder_test::EditorKeyFromWindow(sent) : sent);
+        };
+        LevelRecord &p = PRJ_CurrentRecord;
+        // Copies: each edited copy into its clipboard.
+        put(EDT_EditedObject.name, 12, "LAMP");
+        put(EDT_EditedBox.name, 12, "POOL");
+        put(EDT_EditedLink.name, 12, "DOOR");
+        p.view_distance = 55;
+        as_read();
+        key(0x2F);
+        key(0x25);
+        key(0x3A);
+        key(0x3F);
+        EXPECT_EQ(field(EDT_ObjectClipboard.name, 12), "LAMP");
+        EXPECT_EQ(field(EDT_BoxClipboard.name, 12), "POOL");
+        EXPECT_EQ(field(EDT_LinkClipboard.name, 12), "DOOR");
+        EXPECT_EQ(EDT_ProjectClipboard.view_distance, 55);
+        // Pastes: new records from the clipboards, the project's over the current record.
+        key(0xF5);
+        key(0xE6);
+        key(0x21);
+        EXPECT_EQ(p.elements[0].flags_a & 1, 1);
+        EXPECT_EQ(field(p.elements[0].name, 12), "OBJET0");
+        EXPECT_EQ(field(p.zones[0].name, 12), "BOX0");
+        EXPECT_EQ(field(p.exits[0].name, 12), "LINK0");
+        EDT_EditedProject.view_distance = 0;
+        key(0x2E);
+        EXPECT_EQ(EDT_EditedProject.view_distance, 55);
+        EXPECT_EQ(p.view_distance, 55);
+        EXPECT_EQ(open_screens(), 0);
+    }
 }
 
 TEST_F(EdtKeysTest, CodesOutsideTheTableDoNothing)
@@ -125,6 +142,10 @@ TEST_F(EdtKeysTest, CodesOutsideTheTableDoNothing)
     }
     for (uint16_t c : {0x22, 0x30, 0x37, 0x39, 0x48, 0x50, 0x59, 0x60, 0x70, 0xE5, 0xF4, 0x1F5}) {
         codes.push_back(c);
+    }
+    // kshow's keys for the clipboard codes are no command of their own.
+    for (const kalder_test::EditorWindowKey &k : kalder_test::kEditorWindowKeys) {
+        codes.push_back(k.key);
     }
     put(EDT_EditedObject.name, 12, "LAMP");
     for (uint16_t code : codes) {
@@ -560,6 +581,65 @@ TEST_F(EdtDemoTest, TheSessionsEndSavesTheDatabase)
     EXPECT_FALSE(std::filesystem::exists(drives_->Host('D') + "/kalder.tmp"));
 }
 
+// The saved kalder.dat decoded from its layout (not by the game's reader) and compared field by field
+// with the demo's: after each script only the fields it edited differ. The title's "NEW GAME" has
+// cleared the first byte of Project0's film name in the live record before the editor is entered, and
+// the level load has written the boxes' run-time words: neither reaches the file. A Delete with the
+// project's clipboard never filled changes nothing.
+TEST_F(EdtDemoTest, TheSavedDatabaseDiffersOnlyInTheEditedFields)
+{
+    auto script_file = [](const char *name) {
+        std::ifstream in(std::string(KALDER_EDITOR_SCRIPTS) + "/" + name, std::ios::binary);
+        EXPECT_TRUE(in.good()) << name;
+        return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    };
+    struct Case {
+        const char *what;
+        std::string script;
+        std::vector<std::string> differences;
+        std::vector<std::string> changes; // how kdev edit's lines from the saved file begin
+    };
+    const Case cases[] = {
+        {"new-object.script", script_file("new-object.script"),
+         {"record 0 object 9 name", "record 0 object 9 file", "record 0 object 9 flags A"},
+         {"object 9 OBJET9: file box.3dc, symbol file -, in use 1"}},
+        {"delete.script", script_file("delete.script"), {"record 0 object 1 flags A"},
+         {"object 1 BOX1: file box.3dc, symbol file -, in use 0"}},
+        {"box-points.script", script_file("box-points.script"),
+         {"record 0 box 4 points", "record 0 box 4 point count"},
+         {"box 4 DRAIN: points 4 (-600,140,0) ("}},
+        {"links.script", script_file("links.script"),
+         {"record 0 link 1 name", "record 0 link 1 target", "record 0 link 1 flags", "record 0 link 1 condition object"},
+         {"link 1 LINK1: target Project1, box (0,0,0)..(0,0,0), condition object Arc.3dc, in use 1"}},
+        {"the project stored, nothing edited", "1 key W\n", {}, {}},
+        {"Delete with the clipboard never filled, then the project stored", "1 key Delete\n3 key W\n", {}, {}},
+        {"the project copied and pasted over itself, then stored", "1 key 0x3F\n3 key Delete\n5 key W\n", {}, {}},
+    };
+    const std::vector<uint8_t> original(database_->begin(), database_->end());
+    const std::vector<std::vector<uint8_t>> before = kalder_test::ReadKalderDat(original);
+    ASSERT_EQ(before.size(), 150u);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        kalder_test::EditorOptions options;
+        char live_film = 'x';
+        options.at_entry = [&] { live_film = PRJ_Current->film_name[0]; };
+        const kalder_test::EditorResult result = run(c.script, options);
+        EXPECT_EQ(live_film, 0) << "the title cleared the live film name";
+        EXPECT_EQ(result.saved, 1);
+        EXPECT_EQ(EDT_Modified, 0);
+        const std::vector<char> saved = database_file();
+        const std::vector<std::vector<uint8_t>> after =
+            kalder_test::ReadKalderDat(std::vector<uint8_t>(saved.begin(), saved.end()));
+        ASSERT_EQ(after.size(), 150u);
+        EXPECT_EQ(kalder_test::KalderDatDifferences(before, after), c.differences);
+        EXPECT_EQ(result.changes.size(), c.changes.size());
+        for (size_t i = 0; i < c.changes.size() && i < result.changes.size(); i++) {
+            EXPECT_EQ(result.changes[i].rfind(c.changes[i], 0), 0u) << result.changes[i];
+        }
+    }
+}
+
 // A file that cannot be written: a read-only folder, or (for the superuser, who writes anyway) a
 // folder standing where the temporary file goes.
 TEST_F(EdtDemoTest, AFailedWriteKeepsTheOldDatabase)
@@ -582,6 +662,29 @@ TEST_F(EdtDemoTest, AFailedWriteKeepsTheOldDatabase)
     EXPECT_STREQ(EDT_SaveMessage(result.saved), "Database not saved");
     EXPECT_EQ(EDT_Modified, 1);
     EXPECT_EQ(database_file(), before);
+}
+
+// The save reads the file back: a file that does not give back what was written is no saved database,
+// though the write itself went through.
+TEST_F(EdtDemoTest, ASaveThatDoesNotReadBackIsNotReportedSaved)
+{
+    const struct {
+        const char *what;
+        test::FileFault fault;
+    } cases[] = {
+        {"the file cannot be read back", {test::FILE_OP_READ, "kalder.dat", 1, -1}},
+        {"the file does not open again", {test::FILE_OP_OPEN, "kalder.dat", 1, -1}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        SetUp();
+        kalder_test::EditorOptions options;
+        options.at_entry = [&] { test::AddFileFault(c.fault); };
+        const kalder_test::EditorResult result = run("1 key W\n", options);
+        EXPECT_EQ(result.saved, 0);
+        EXPECT_STREQ(EDT_SaveMessage(result.saved), "Database not saved");
+        EXPECT_EQ(EDT_Modified, 1);
+    }
 }
 
 } // namespace
@@ -612,6 +715,44 @@ TEST(EditorScriptTest, BadLinesAreRefusedWithTheirNumber)
     }
     EXPECT_EQ(kalder_test::ParseEditorScript("5 key A\n4 key B\n", events), "bad editor script line 2: 4 key B\n")
         << "frames go forward";
+}
+
+// The decoder and the field comparison the editor's save is checked with: the writer's file read back
+// record for record, a damaged file refused, and each differing field named, unnamed bytes included.
+TEST(EditorDatabaseCheckTest, TheDecoderReadsTheWritersFileAndNamesEachDifferingField)
+{
+    kalder_test::KalderDatWriter db = kalder_test::MinimalDatabase();
+    db.records[1] = kalder_test::LevelRecordBuilder(db.records[1]).Name("Project1").InUse().Bytes();
+    EXPECT_EQ(kalder_test::ReadKalderDat(db.Image()), db.records);
+    kalder_test::KalderDatWriter shortened = db;
+    shortened.truncate_at = 1000;
+    kalder_test::KalderDatWriter past_end = db;
+    past_end.offset_overrides[150] = 1 << 20;
+    kalder_test::KalderDatWriter backwards = db;
+    backwards.offset_overrides[3] = 0;
+    backwards.offset_overrides[2] = 100;
+    for (const kalder_test::KalderDatWriter *damaged : {&shortened, &past_end, &backwards}) {
+        EXPECT_TRUE(kalder_test::ReadKalderDat(damaged->Image()).empty());
+    }
+
+    namespace level = kalder_test::level;
+    const std::vector<uint8_t> &a = db.records[1];
+    std::vector<uint8_t> b = kalder_test::LevelRecordBuilder(a)
+                                 .Text(level::kFilm, level::kTextSize, "\x01")
+                                 .U8(172, 9)
+                                 .Text(level::Element(3) + level::kElementFile, 16, "rock.dan")
+                                 .U8(level::Element(3) + 80, 1)
+                                 .I32(level::Zone(11) + level::kZoneField, -1)
+                                 .I32(level::Trigger(15) + level::kTriggerPeriod, 5)
+                                 .Bytes();
+    EXPECT_EQ(kalder_test::LevelRecordDifferences(a, b),
+              (std::vector<std::string>{"film", "bytes 172..175", "object 3 file", "object 3 bytes 76..91",
+                                        "box 11 field handle", "adventure link 15 period"}));
+    std::vector<std::vector<uint8_t>> after = db.records;
+    after[1] = b;
+    after[0][level::kFlags] = 0;
+    EXPECT_EQ(kalder_test::KalderDatDifferences(db.records, after).front(), "record 0 flags");
+    EXPECT_EQ(kalder_test::KalderDatDifferences(db.records, after).size(), 7u);
 }
 
 } // namespace

@@ -8,9 +8,12 @@
 #include <memory>
 #include <sstream>
 
+#include "core/file.h"
 #include "core/game_frame.h"
 #include "editor/edt.h"
+#include "editor/edt_records.h"
 #include "plat/test.h"
+#include "tests/support/level_writer.h"
 #include "world/prj.h"
 
 namespace kalder_test {
@@ -131,9 +134,50 @@ struct Session {
     int frames = 0;
     int drawn = -1;         // the last editor frame drawn, not yet seen presented
     bool shift_held = false;
-    LevelRecord before{};
+    std::vector<uint8_t> database; // the session's kalder.dat as it was at the entry
 };
 Session *session;
+
+// The session's kalder.dat through the file layer, as the editor reads and saves it; empty when it
+// cannot be read.
+std::vector<uint8_t> read_database()
+{
+    std::vector<uint8_t> bytes;
+    const int32_t handle = FILE_TryOpen(EDT_DatabaseFile(), O_RDONLY | O_BINARY);
+    if (handle < 0) {
+        return bytes;
+    }
+    uint8_t chunk[4096];
+    for (int32_t n; (n = FILE_TryRead(handle, chunk, sizeof chunk)) > 0;) {
+        bytes.insert(bytes.end(), chunk, chunk + n);
+    }
+    FILE_TryClose(handle);
+    return bytes;
+}
+
+// What the save changed in the file: the edited project's records in the file as it was at the entry
+// and as it is now, both decoded from the file's layout.
+std::vector<std::string> saved_changes(const std::vector<uint8_t> &before_file)
+{
+    const std::vector<std::vector<uint8_t>> before = ReadKalderDat(before_file);
+    const std::vector<std::vector<uint8_t>> after = ReadKalderDat(read_database());
+    if (before.size() != after.size()) {
+        return {};
+    }
+    const char *name = EDT_EditedProject.name;
+    const size_t length = strnlen(name, sizeof EDT_EditedProject.name);
+    for (size_t i = 0; i < after.size(); i++) {
+        if (strnlen(reinterpret_cast<const char *>(after[i].data()), level::kNameSize) == length &&
+            std::memcmp(after[i].data(), name, length) == 0) {
+            auto was = std::make_unique<LevelRecord>();
+            auto is = std::make_unique<LevelRecord>();
+            std::memcpy(was.get(), before[i].data(), sizeof *was);
+            std::memcpy(is.get(), after[i].data(), sizeof *is);
+            return EditorChanges(*was, *is);
+        }
+    }
+    return {};
+}
 
 void apply_frame_events(int frame)
 {
@@ -172,10 +216,10 @@ void editor_hook()
     s.drawn = s.frame;
     s.frame++;
     if (s.frame == s.frames) {
-        s.result->changes = EditorChanges(s.before, *PRJ_Current);
         if (s.options->save_at_end) {
             s.result->saved = EDT_SaveDatabase();
         }
+        s.result->changes = saved_changes(s.database);
     }
     apply_frame_events(s.frame);
 }
@@ -243,7 +287,7 @@ EditorResult EditorRun(const EditorOptions &options)
     play.at_first_frame = [&] {
         EDT_Enter();
         EDT_Active = 1;
-        s.before = *PRJ_Current;
+        s.database = read_database();
         if (options.at_entry) {
             options.at_entry();
         }

@@ -48,7 +48,9 @@ struct EditorResult {
     PlayResult play;
     std::vector<int32_t> served;   // the screen served by each editor frame, -1 for none
     int32_t saved = -1;            // EDT_SaveDatabase's answer at the end (-1: nothing to save)
-    std::vector<std::string> changes; // the current project's records that changed, one a line
+    // The edited project's records that differ between kalder.dat as it was at the entry and as the
+    // session left it (read back after the save), one a line.
+    std::vector<std::string> changes;
 };
 
 // Runs on the drives already mapped; the platform as the caller left it.

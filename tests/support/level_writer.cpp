@@ -222,6 +222,177 @@ std::vector<uint8_t> KalderDatWriter::Image() const
 
 bool KalderDatWriter::Write(const std::string &host_path) const { return WriteHostFile(host_path, Image()); }
 
+std::vector<std::vector<uint8_t>> ReadKalderDat(const std::vector<uint8_t> &image)
+{
+    constexpr size_t kTable = 1024;
+    constexpr size_t kRecords = 150;
+    if (image.size() < kTable) {
+        return {};
+    }
+    auto offset = [&](size_t i) {
+        uint32_t v = 0;
+        for (size_t k = 0; k < 4; k++) {
+            v |= uint32_t(image[4 * i + k]) << (8 * k);
+        }
+        return v;
+    };
+    std::vector<std::vector<uint8_t>> records;
+    for (size_t i = 0; i < kRecords; i++) {
+        const uint32_t start = offset(i);
+        const uint32_t end = offset(i + 1);
+        if (end < start || kTable + size_t(end) > image.size()) {
+            return {};
+        }
+        std::vector<uint8_t> record;
+        for (size_t at = kTable + start; at < kTable + end;) {
+            if (image[at] != 0) {
+                record.push_back(image[at++]);
+            } else if (at + 1 < kTable + end) {
+                record.insert(record.end(), image[at + 1], 0);
+                at += 2;
+            } else {
+                break;
+            }
+        }
+        if (record.size() > level::kSize) {
+            return {};
+        }
+        record.resize(level::kSize, 0);
+        records.push_back(std::move(record));
+    }
+    return records;
+}
+
+namespace {
+
+struct Field {
+    const char *name;
+    size_t offset;
+    size_t size;
+};
+
+// The named fields of each part of a project record, in offset order.
+const Field kRecordFields[] = {
+    {"name", level::kName, level::kNameSize}, {"flags", level::kFlags, 1}, {"model flags", level::kModelFlags, 1},
+    {"colour A", level::kColourA, 12}, {"colour B", level::kColourB, 12}, {"colour C", level::kColourC, 12},
+    {"film", level::kFilm, level::kTextSize}, {"animation texture", level::kAnimTexture, level::kTextSize},
+    {"animation film", level::kAnimFilm, level::kTextSize}, {"scrolling texture", level::kScrollTexture, level::kTextSize},
+    {"flowing texture", level::kFlowTexture, level::kTextSize}, {"hero model", level::kHeroModel, level::kTextSize},
+    {"physics mode", level::kPhysicsMode, 4}, {"model value A", level::kModelValueA, 4},
+    {"model value B", level::kModelValueB, 4}, {"model radius", level::kModelRadius, 4},
+    {"model sight", level::kModelSight, 4}, {"start position", level::kStartPosition, 12},
+    {"shading depth", level::kShadingDepth, 4}, {"shading mode", level::kShadingMode, 4}, {"tinted", level::kTinted, 4},
+    {"view distance", level::kViewDistance, 4}, {"AI table", level::kAiTable, 4}, {"water height", level::kWaterHeight, 4},
+    {"fight value C", level::kFightValueC, 4}, {"fight value D", level::kFightValueD, 4},
+    {"shade table values", level::kShadeTableValues, 16}, {"colour D", level::kColourD, 12},
+    {"shade value", level::kShadeValue, 4}, {"field force", level::kFieldForce, 12},
+    {"start heading", level::kStartHeading, 4}, {"air drain", level::kAirDrain, 4}, {"gauge drain", level::kGaugeDrain, 4},
+    {"CD track", level::kCdTrack, 4}, {"camera preset", level::kCameraPreset, 24}, {"fade kind", level::kFadeKind, 4},
+    {"model value E", level::kModelValueE, 4}, {"camera hold", level::kCameraHold, 4},
+    {"particle parameters", level::kParticleParams, 120}, {"particle count", level::kParticleCount, 4},
+    {"particle scale", level::kParticleScale, 4}, {"camera distance", level::kCameraDistance, 4},
+    {"model value F", level::kModelValueF, 4}, {"particles on", level::kParticlesOn, 4}, {"sky speed", level::kSkySpeed, 4},
+    {"tint strength", level::kTintStrength, 4}, {"tint switch", level::kTintSwitch, 4},
+    {"height limit", level::kHeightLimit, 4}, {"entry mode", level::kEntryMode, 4}, {"data part", level::kDataPart, 4},
+};
+const Field kExitFields[] = {
+    {"name", level::kExitName, level::kExitTextSize}, {"target", level::kExitTarget, level::kExitTextSize},
+    {"flags", level::kExitFlags, 4}, {"box min", level::kExitBoxMin, 12}, {"box max", level::kExitBoxMax, 12},
+    {"condition object", level::kExitCondition, 16},
+};
+const Field kElementFields[] = {
+    {"name", level::kElementName, 12}, {"file", level::kElementFile, 16}, {"symbol file", level::kElementSymbol, 16},
+    {"life", level::kElementLife, 4}, {"second gauge", level::kElementGauge, 4}, {"flags A", level::kElementFlagsA, 1},
+    {"flags B", level::kElementFlagsB, 1}, {"animation time scale", level::kElementAnimScale, 4},
+    {"weight", level::kElementWeight, 4}, {"start position", level::kElementStart, 12},
+    {"start heading", level::kElementHeading, 4}, {"physics mode", level::kElementPhysics, 4},
+    {"motion scale", level::kElementMotionScale, 4}, {"fight value", level::kElementFight, 4},
+    {"radius", level::kElementRadius, 4}, {"second radius", level::kElementRadius2, 4},
+    {"sight radius", level::kElementSight, 4}, {"AI reach", level::kElementReach, 4}, {"range", level::kElementRange, 4},
+    {"AI parameters", level::kElementAiParams, 12}, {"speed factor", level::kElementSpeed, 4},
+    {"tilt factor", level::kElementTilt, 4}, {"scale", level::kElementScale, 4},
+};
+const Field kZoneFields[] = {
+    {"name", level::kZoneName, 12}, {"box min", level::kZoneBoxMin, 12}, {"box max", level::kZoneBoxMax, 12},
+    {"points", level::kZonePoints, 16 * 12}, {"point count", level::kZonePointCount, 4},
+    {"current point", level::kZoneCurrent, 4}, {"flags", level::kZoneFlags, 4}, {"type", level::kZoneType, 4},
+    {"rate", level::kZoneRate, 4}, {"field handle", level::kZoneField, 4},
+};
+const Field kTriggerFields[] = {
+    {"name", 0, 12}, {"object A", level::kTriggerElementA, 4}, {"object A2", level::kTriggerElementA2, 4},
+    {"object B", level::kTriggerElementB, 4}, {"box", level::kTriggerZone, 4}, {"event", level::kTriggerEvent, 4},
+    {"conditions", level::kTriggerConditions, 4}, {"actions", level::kTriggerActions, 4},
+    {"flags", level::kTriggerFlags, 4}, {"film", level::kTriggerFilm, 16}, {"period", level::kTriggerPeriod, 4},
+};
+
+// One part of the record (the header, or one sub-record) at base, size bytes long: each named field
+// that differs, and each run of unnamed bytes that differs.
+template <size_t N>
+void part_differences(const std::string &prefix, const Field (&fields)[N], size_t base, size_t size,
+                      const std::vector<uint8_t> &a, const std::vector<uint8_t> &b, std::vector<std::string> &out)
+{
+    auto differ = [&](size_t from, size_t to) {
+        return std::memcmp(a.data() + base + from, b.data() + base + from, to - from) != 0;
+    };
+    size_t at = 0;
+    for (size_t f = 0; f <= N; f++) {
+        const size_t next = f < N ? fields[f].offset : size;
+        if (next > at && differ(at, next)) {
+            out.push_back(prefix + "bytes " + std::to_string(at) + ".." + std::to_string(next - 1));
+        }
+        if (f == N) {
+            break;
+        }
+        if (differ(fields[f].offset, fields[f].offset + fields[f].size)) {
+            out.push_back(prefix + fields[f].name);
+        }
+        at = fields[f].offset + fields[f].size;
+    }
+}
+
+} // namespace
+
+std::vector<std::string> LevelRecordDifferences(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b)
+{
+    std::vector<std::string> out;
+    if (a.size() != level::kSize || b.size() != level::kSize) {
+        out.push_back("size");
+        return out;
+    }
+    part_differences("", kRecordFields, 0, level::kExits, a, b, out);
+    for (size_t i = 0; i < level::kExitCount; i++) {
+        part_differences("link " + std::to_string(i) + " ", kExitFields, level::Exit(i), level::kExitSize, a, b, out);
+    }
+    for (size_t i = 0; i < level::kElementCount; i++) {
+        part_differences("object " + std::to_string(i) + " ", kElementFields, level::Element(i), level::kElementSize, a,
+                         b, out);
+    }
+    for (size_t i = 0; i < level::kZoneCount; i++) {
+        part_differences("box " + std::to_string(i) + " ", kZoneFields, level::Zone(i), level::kZoneSize, a, b, out);
+    }
+    for (size_t i = 0; i < level::kTriggerCount; i++) {
+        part_differences("adventure link " + std::to_string(i) + " ", kTriggerFields, level::Trigger(i),
+                         level::kTriggerSize, a, b, out);
+    }
+    return out;
+}
+
+std::vector<std::string> KalderDatDifferences(const std::vector<std::vector<uint8_t>> &a,
+                                              const std::vector<std::vector<uint8_t>> &b)
+{
+    std::vector<std::string> out;
+    if (a.size() != b.size()) {
+        out.push_back("record count");
+        return out;
+    }
+    for (size_t i = 0; i < a.size(); i++) {
+        for (const std::string &field : LevelRecordDifferences(a[i], b[i])) {
+            out.push_back("record " + std::to_string(i) + " " + field);
+        }
+    }
+    return out;
+}
+
 KalderDatWriter MinimalDatabase()
 {
     KalderDatWriter database;

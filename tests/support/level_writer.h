@@ -156,6 +156,19 @@ struct KalderDatWriter {
     bool Write(const std::string &host_path) const;
 };
 
+// kalder.dat read back from its layout alone, without the game's reader: the 150 records unpacked from
+// the table's offsets, each 8704 bytes (a record that unpacks short is padded with zeros). Empty when
+// the image is shorter than its table, an offset runs backwards or past the image, or a record unpacks
+// to more than 8704 bytes.
+std::vector<std::vector<uint8_t>> ReadKalderDat(const std::vector<uint8_t> &image);
+// The fields of two 8704-byte project records that differ, in record order, named as a developer reads
+// them: "film", "object 9 file", "link 1 target", "box 3 points", "box 3 field handle", "adventure link
+// 2 film"; bytes no field names are compared too ("bytes 172..175", "object 9 bytes 76..91").
+std::vector<std::string> LevelRecordDifferences(const std::vector<uint8_t> &a, const std::vector<uint8_t> &b);
+// The same over two decoded databases, each line led by the record's index: "record 0 film".
+std::vector<std::string> KalderDatDifferences(const std::vector<std::vector<uint8_t>> &a,
+                                              const std::vector<std::vector<uint8_t>> &b);
+
 // The smallest database the game starts on: "Project0" in use, every other record blank.
 KalderDatWriter MinimalDatabase();
 // Writes MinimalDatabase() as kalder.dat into a host folder (a drive's root: TempDrives::Host).

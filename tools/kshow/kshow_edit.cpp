@@ -3,7 +3,9 @@
 
 #include <cstdio>
 
+#include "core/game_frame.h"
 #include "editor/edt.h"
+#include "tests/support/editor_keys.h"
 #include "tools/kshow/kshow_game.h"
 
 int KshowEdit(const char *folder)
@@ -15,6 +17,8 @@ int KshowEdit(const char *folder)
             std::printf("editor entered\n");
             std::fflush(stdout);
         }
+        // The clipboard codes no key of the window sends come from keys of their own.
+        GAME_LastKey = kalder_test::EditorKeyFromWindow(GAME_LastKey);
         EDT_Frame();
     });
     // Closed before the level was there: nothing was edited.
