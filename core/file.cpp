@@ -83,6 +83,29 @@ int FILE_Exists(const char *path)
     return 1;
 }
 
+int FILE_Present(const char *path)
+{
+    std::string host;
+    return PLAT_ResolvePath(path, PLAT_RESOLVE_EXISTING, &host);
+}
+
+int32_t FILE_PutAside(const char *path, char *aside, size_t size)
+{
+    // The first of "<path>.bad", "<path>.bad1", ... that names nothing yet: an older copy put aside
+    // stays as it is.
+    for (int n = 0; n < 100; n++) {
+        if (n == 0) {
+            std::snprintf(aside, size, "%s.bad", path);
+        } else {
+            std::snprintf(aside, size, "%s.bad%d", path, n);
+        }
+        if (!FILE_Present(aside)) {
+            return PLAT_RenameAside(path, aside) == 0 ? 0 : -1;
+        }
+    }
+    return -1;
+}
+
 int32_t FILE_Open(const char *path, int mode)
 {
     int fd = PLAT_Open(path, mode);
@@ -260,6 +283,12 @@ int32_t FILE_WriteReplacing(const char *path, const char *temporary, const void 
     }
     if (result == 0 && FILE_RenamePlain(temporary, path) != 0) {
         result = -1;
+    }
+    // The rename lives in the folder: until the folder reaches the disk too, a crash may bring back
+    // the old file, or neither. The new file is in place either way, so a folder that cannot be synced
+    // (some file systems refuse) does not make the write a failure.
+    if (result == 0) {
+        PLAT_SyncFolderOf(path);
     }
     if (result != 0) {
         FILE_TryRemove(temporary);

@@ -1,6 +1,7 @@
 // File layer: one set of operations over plain files and pack entries alike, a plain-only set, and
 // the fatal stop every file failure ends in.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -16,6 +17,13 @@ extern int32_t FILE_LastEntry;
 
 // 1 when the plain file opens for reading (it is closed again at once). Packs are not consulted.
 int FILE_Exists(const char *path);
+
+// 1 when anything (a file of any kind, a folder, a pipe) stands under the plain path, readable or not.
+int FILE_Present(const char *path);
+// Renames what stands under path (whatever it is) to the first free name of "<path>.bad",
+// "<path>.bad1", ..., written into aside; nothing is replaced. The saves put a damaged slot table
+// out of the way so. 0, or -1.
+int32_t FILE_PutAside(const char *path, char *aside, size_t size);
 
 // Handles: 0 or more is a plain file (the platform's descriptor), -(index + 1) a pack entry.
 int32_t FILE_Open(const char *path, int mode);

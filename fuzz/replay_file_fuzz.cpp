@@ -1,6 +1,9 @@
 // Fuzzes the replay file: the input's bytes are decoded as "data\replay.bin" would be, played on a
-// stub hero for up to 200 frames, with time factors (0.2..5.0) taken from the input's last bytes.
+// stub hero for up to 200 frames, with time factors (0.2..5.0) taken from the input's last bytes. A
+// refused file leaves the table as it was; an accepted one holds only finite positions.
+#include <cmath>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 
 #include "core/game_frame.h"
@@ -17,8 +20,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     std::memset(INP_KeyTable, 0, sizeof INP_KeyTable);
     ACTOR_Slots[ACTOR_HERO] = ActorRecord{};
     REPLAY_State = 2;
+    const int32_t count_before = REPLAY_Count;
+    const ReplayRecord first_before = REPLAY_Table[0];
     if (REPLAY_Decode(data, size) == 0) {
+        if (REPLAY_Count != count_before || std::memcmp(&REPLAY_Table[0], &first_before, sizeof first_before) != 0) {
+            std::abort();
+        }
         return 0;
+    }
+    for (int32_t i = 0; i < REPLAY_Count; i++) {
+        for (double value : REPLAY_Table[i].position) {
+            if (!std::isfinite(value)) {
+                std::abort();
+            }
+        }
     }
     REPLAY_StartPlayback();
     ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];

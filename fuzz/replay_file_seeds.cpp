@@ -2,6 +2,7 @@
 // packed frames in several animations.
 #include <filesystem>
 #include <fstream>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -42,6 +43,12 @@ bool WriteReplaySeeds(const char *folder)
     }
     ReplayFileBuilder negative;
     negative.Record(none, angles, 0, 0, 0.0, 0.0, 0.0, 0).Record(none, angles, 0, 0, 0.0, 0.0, 0.0, -1);
+    // A position that is no number, in the second record; the same record past the count is not read.
+    ReplayFileBuilder not_a_number;
+    not_a_number.Record(none, angles, 1, 0, 5.0, -6.0, 7.0, 0)
+        .Record(none, angles, 1, 0, 5.0, std::numeric_limits<double>::quiet_NaN(), 7.0, 0);
+    ReplayFileBuilder infinite;
+    infinite.Record(none, angles, 1, 0, std::numeric_limits<double>::infinity(), 0.0, 0.0, 0);
     const std::vector<uint8_t> three = {1, 0, 0};
     return write(dir, "walk", walk.Bytes()) && write(dir, "three-bytes", three) &&
            write(dir, "none", ReplayFileBuilder().Bytes()) && write(dir, "two", two.Bytes()) &&
@@ -49,5 +56,7 @@ bool WriteReplaySeeds(const char *folder)
            write(dir, "ten-over-four", ReplayFileBuilder(four).Count(10).Bytes()) &&
            write(dir, "cut", ReplayFileBuilder(four).Truncate(4 + 3 * 112 + 56).Bytes()) &&
            write(dir, "negative-repeat", negative.Bytes()) &&
-           write(dir, "huge-count", ReplayFileBuilder(two).Count(7000).Bytes());
+           write(dir, "huge-count", ReplayFileBuilder(two).Count(7000).Bytes()) &&
+           write(dir, "nan-position", not_a_number.Bytes()) && write(dir, "infinite-position", infinite.Bytes()) &&
+           write(dir, "nan-past-the-count", ReplayFileBuilder(not_a_number).Count(1).Bytes());
 }

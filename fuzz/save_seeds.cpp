@@ -51,6 +51,19 @@ bool WriteSaveSeeds(const char *folder)
     SlotTableWriter top;
     top.slots[0] = {"Big", 0, std::numeric_limits<int32_t>::max(), 0};
     top.slots[1] = {"Small", 0, 5, 1};
+    // Damage that would lose a game to the next save: a negative stamp, an empty slot on the named
+    // slot's file, and a table that is no plain file (3: a folder, then a pipe, with a game beside it).
+    SlotTableWriter negative = DemoSlotTable();
+    negative.slots[0].stamp = -5;
+    SlotTableWriter shared = DemoSlotTable();
+    shared.slots[1] = {"", 0, 0, 0};
+    std::vector<uint8_t> folder_table = {0};
+    const std::vector<uint8_t> game = DemoGameFile().Bytes();
+    folder_table.insert(folder_table.end(), game.begin(), game.end());
+    std::vector<uint8_t> pipe_table = folder_table;
+    pipe_table[0] = 1;
+    ok = ok && write(dir, "table-negative-stamp", 0, negative.Bytes()) && write(dir, "table-shared-file", 0, shared.Bytes()) &&
+         write(dir, "table-folder", 3, folder_table) && write(dir, "table-pipe", 3, pipe_table);
     ok = ok && write(dir, "table-demo", 0, DemoSlotTable().Bytes()) && write(dir, "table-damaged", 0, damaged.Bytes()) &&
          write(dir, "table-cut", 0, cut.Bytes()) && write(dir, "table-longer", 0, longer.Bytes()) &&
          write(dir, "table-all-locked", 0, locked.Bytes()) && write(dir, "table-locked-level0", 0, level0.Bytes()) &&

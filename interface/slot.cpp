@@ -3,17 +3,22 @@
 // start.
 #include "interface/slot.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "core/game_frame.h"
 #include "core/inp.h"
+#include "core/scr.h"
 #include "interface/menu.h"
 #include "interface/txt.h"
+#include "plat/system.h"
 #include "world/ctrl.h"
 #include "world/prj.h"
 
 SLOT_ListState SLOT_List = {0, 0, 0, 0, 0, 0, 1, 0};
 char SLOT_EditCopy[SAVE_NAME_BYTES];
+const char *SLOT_Notice;
+int32_t SLOT_NoticeDraws;
 
 namespace {
 
@@ -32,6 +37,14 @@ constexpr int32_t BLINK_DRAWS = 30; // the closing blink ends once the counter p
 constexpr int32_t LOCK_LIMIT = 5;   // slots that may be locked at once
 constexpr int32_t NAME_LIMIT = 20;  // characters a typed name holds, the cursor mark aside
 constexpr uint8_t VK_BACK = 0x08;
+constexpr int32_t NOTICE_DRAWS = 45;        // a failed lock's notice, in draws of the list
+constexpr int32_t NOTICE_WHILE_OPEN = 1 << 30; // the rebuilt table's notice: until the list closes
+
+// Texts of this program's own, in the list's small font.
+constexpr const char *TEXT_LOCK_FAILED = "Error on disk: lock not saved";
+constexpr const char *TEXT_REBUILT = "Damaged save list rebuilt";
+// In play, as the option keys' messages.
+constexpr const char *TEXT_AUTOSAVE_FAILED = "Game not saved";
 
 // What SLOT_EditName reports; the menus show each as a system text.
 enum : int32_t {
@@ -44,6 +57,7 @@ enum : int32_t {
     RESULT_LOAD_FAILED = 8,
     RESULT_GAME_FAILED = 9,
     RESULT_SHORT_WRITE = 10,
+    RESULT_LOCK_FAILED = 11, // told by the list's own notice, not by a system text
 };
 
 // The current slot, put back into 0..9 first: the rows and the table are indexed with it.
@@ -136,6 +150,7 @@ int32_t toggle_lock()
         return 0;
     }
     int32_t result = 0;
+    const int32_t slot_was_locked = slot.locked;
     if (slot.locked != 0) {
         slot.locked = 0;
         result = RESULT_UNLOCKED;
@@ -150,7 +165,16 @@ int32_t toggle_lock()
         }
     }
     const int32_t written = write_table();
-    return written == -2 ? RESULT_SHORT_WRITE : written != 0 ? RESULT_TABLE_FAILED : result;
+    if (written != 0) {
+        // A lock that is not in the file would not hold after the game ends: the star goes again, and
+        // the player is told.
+        SAVE_Slots[current_slot()].locked = slot_was_locked;
+        SLOT_Notice = TEXT_LOCK_FAILED;
+        SLOT_NoticeDraws = NOTICE_DRAWS;
+        PLAT_WriteStderr("Kalder: the save list cannot be written: the lock is not kept\n");
+        return RESULT_LOCK_FAILED;
+    }
+    return result;
 }
 
 // Up or down: in the load list the current slot moves by `step` and stops at the ends with a sound;
@@ -311,6 +335,34 @@ void draw_row(int32_t i, uint8_t dim, bool save_list, bool current)
     }
 }
 
+// The list's notice, under its last row, while it lasts.
+void draw_notice()
+{
+    if (SLOT_Notice == nullptr || SLOT_NoticeDraws <= 0) {
+        SLOT_Notice = nullptr;
+        return;
+    }
+    const MENU_LayoutRecord &l = MENU_Layout;
+    // Under the rows' column, moved left as far as the screen's right edge asks.
+    const int32_t right = (l.virtual_width - 10) / l.h_divisor;
+    // Measured in the font the printer draws: below 640 pixels it takes the smaller one, two up.
+    const int32_t width = TXT_MeasureWidth(SCR_Width < 640 ? 3 : 1, "%s", SLOT_Notice);
+    int32_t x = (l.virtual_width - 250) / l.h_divisor;
+    x = x + width > right ? right - width : x;
+    const int32_t y = SAVE_SLOT_COUNT * (20 / l.v_divisor) + (50 / l.v_divisor) * 2 + 10 / l.v_divisor;
+    TXT_PrintShaded(x, y, 1, 0, "%s", SLOT_Notice);
+    SLOT_NoticeDraws--;
+}
+
+// The automatic save went wrong: the player sees it in play, the developer on the standard error.
+void autosave_failed(const char *why)
+{
+    SCR_SetMessage(TEXT_AUTOSAVE_FAILED, 90.0f);
+    char line[160];
+    std::snprintf(line, sizeof line, "Kalder: the automatic save failed: %s\n", why);
+    PLAT_WriteStderr(line);
+}
+
 } // namespace
 
 int32_t SLOT_FindLatest(int32_t saving)
@@ -330,6 +382,14 @@ int32_t SLOT_FindLatest(int32_t saving)
         copy_name(SLOT_EditCopy, slot.name);
     }
     SAVE_ReadThumbnailOf(chosen);
+    // A table found damaged and rebuilt is told once, in the first load list.
+    SLOT_Notice = nullptr;
+    SLOT_NoticeDraws = 0;
+    if (saving == 0 && SAVE_TableRebuilt != 0) {
+        SAVE_TableRebuilt = 0;
+        SLOT_Notice = TEXT_REBUILT;
+        SLOT_NoticeDraws = NOTICE_WHILE_OPEN;
+    }
     SLOT_List.current = chosen;
     SLOT_List.finished = 0;
     SLOT_List.success = 0;
@@ -342,6 +402,7 @@ int32_t SLOT_DrawList(int32_t saving)
 {
     SLOT_List.save_mode = saving;
     const int32_t current = current_slot();
+    draw_notice();
     if (SLOT_List.finished == 0) {
         const bool save_list = saving != 0;
         if (save_list) {
@@ -468,12 +529,15 @@ void SLOT_AutoSave(const char *name)
     slot.stamp = largest + 1;
     if (SAVE_WriteGameOf(chosen) != 0) {
         slot = before;
+        autosave_failed("its game file cannot be written");
         return;
     }
     // A table that fails to write keeps the new entry in memory: its game is on the disk, and the
     // next table written lists it. The sort moves the slot: its file number finds it again.
     const int32_t number = slot.file_number;
-    SAVE_WriteSlots();
+    if (SAVE_WriteSlots() != 0) {
+        autosave_failed("the save list cannot be written");
+    }
     for (int32_t i = 0; i < SAVE_SLOT_COUNT; i++) {
         if (SAVE_Slots[i].file_number == number) {
             SAVE_WriteThumbnailOf(i);

@@ -22,6 +22,9 @@ extern SLOT_ListState SLOT_List;
 
 // The current slot's name as the save list edits it: at most 21 characters and a NUL.
 extern char SLOT_EditCopy[SAVE_NAME_BYTES];
+// A line the list shows under its rows (a failed lock, a rebuilt table) and the draws it has left.
+extern const char *SLOT_Notice;
+extern int32_t SLOT_NoticeDraws;
 
 // The list's opener (the title's "LOAD A GAME", the in-game menu): chooses the current slot (the most
 // recent one; for a save the most recent unlocked one, its name into the edit copy), reads its

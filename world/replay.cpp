@@ -147,6 +147,18 @@ int32_t REPLAY_Decode(const uint8_t *bytes, size_t size)
     size_t taken = count < 0 ? 0 : size_t(count);
     taken = taken < size_t(REPLAY_TABLE_SIZE) ? taken : size_t(REPLAY_TABLE_SIZE);
     taken = taken < present ? taken : present;
+    // Each record puts the hero where it says: a position that is no number would carry into the
+    // physics and the camera, so such a file is refused as a damaged save is.
+    for (size_t i = 0; i < taken; i++) {
+        for (int k = 0; k < 3; k++) {
+            double value;
+            std::memcpy(&value, bytes + 4 + i * sizeof(ReplayRecord) + offsetof(ReplayRecord, position) + k * sizeof value,
+                        sizeof value);
+            if (!std::isfinite(value)) {
+                return 0;
+            }
+        }
+    }
     std::memset(REPLAY_Table, 0, sizeof REPLAY_Table);
     std::memcpy(REPLAY_Table, bytes + 4, taken * sizeof(ReplayRecord));
     REPLAY_Count = int32_t(taken);

@@ -53,7 +53,8 @@ void REPLAY_Write();
 // Developer tools: reads "data\replay.bin" and starts its playback; 0 when it read nothing.
 int32_t REPLAY_Read();
 // The table and REPLAY_Count from a replay file's bytes: 0, nothing changed, when the bytes hold no
-// count. REPLAY_Read calls it, as do the tools and the fuzzer.
+// count or a record's position is not a finite number. REPLAY_Read calls it, as do the tools and the
+// fuzzer.
 int32_t REPLAY_Decode(const uint8_t *bytes, size_t size);
 // Starts the playback of the table's REPLAY_Count records; the current project starts again.
 void REPLAY_StartPlayback();

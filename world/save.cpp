@@ -19,6 +19,7 @@
 #include "interface/ico.h"
 #include "interface/menj.h"
 #include "interface/spr.h"
+#include "plat/system.h"
 #include "world/actor.h"
 #include "world/inv.h"
 #include "world/prj.h"
@@ -29,6 +30,8 @@ static_assert(std::endian::native == std::endian::little);
 SAVE_Slot SAVE_Slots[SAVE_SLOT_COUNT];
 uint16_t SAVE_Thumbnail[SAVE_THUMB_SIDE * SAVE_THUMB_SIDE];
 LevelRecord SAVE_GameRecord;
+int32_t SAVE_TableRebuilt;
+int32_t SAVE_TableAsideDue;
 
 namespace {
 
@@ -62,9 +65,13 @@ int32_t write_whole(const char *path, const void *bytes, uint32_t count)
     return FILE_WriteReplacing(path, temporary, bytes, count);
 }
 
-// Reads the file into the buffer: 1 when it holds exactly count bytes, else 0.
-int read_whole(const char *path, uint8_t *bytes, uint32_t count)
+// Reads the file into the buffer: 1 when it holds exactly count bytes, else 0. *got (when given)
+// receives the bytes that did arrive: a damaged table still tells what it holds.
+int read_whole(const char *path, uint8_t *bytes, uint32_t count, uint32_t *got_out = nullptr)
 {
+    if (got_out != nullptr) {
+        *got_out = 0;
+    }
     const int32_t handle = FILE_TryOpen(path, O_RDONLY | O_BINARY);
     if (handle < 0) {
         return 0;
@@ -83,6 +90,9 @@ int read_whole(const char *path, uint8_t *bytes, uint32_t count)
     uint8_t extra;
     const bool longer = !failed && got == count && FILE_TryRead(handle, &extra, 1) != 0;
     FILE_TryClose(handle);
+    if (got_out != nullptr) {
+        *got_out = got;
+    }
     return !failed && got == count && !longer ? 1 : 0;
 }
 
@@ -114,7 +124,9 @@ int32_t file_number_at(int32_t i)
     return number >= 0 && number < SAVE_SLOT_COUNT ? number : -1;
 }
 
-// The lowest file number no slot uses, or -1 when all ten are taken.
+// The lowest file number that no slot uses and whose game or thumbnail file is not on the disk, or -1.
+// A file the table does not name may still be a player's game (a table lost or damaged before it
+// could list it): it is never written over.
 int32_t free_file_number()
 {
     for (int32_t number = 0; number < SAVE_SLOT_COUNT; number++) {
@@ -122,6 +134,11 @@ int32_t free_file_number()
         for (const SAVE_Slot &slot : SAVE_Slots) {
             used = used || slot.file_number == number;
         }
+        char path[kPathBytes];
+        game_path(path, number);
+        used = used || FILE_Present(path);
+        thumbnail_path(path, number);
+        used = used || FILE_Present(path);
         if (!used) {
             return number;
         }
@@ -194,6 +211,106 @@ bool hand_icon_valid(int32_t set, int32_t sprite)
     }
     const int32_t entries = set == ICO_ANIMATED_SET ? SPR_ENTRIES / ICO_ANIMATION_FRAMES : SPR_ENTRIES;
     return sprite < entries;
+}
+
+// Why a table of 340 bytes cannot be taken as it stands, or null. A negative stamp or two slots on
+// one file number (a named slot's number held by an empty slot too) come only from damage: such a
+// table would lose games to the next save.
+const char *table_fault(const uint8_t *bytes)
+{
+    for (int32_t i = 0; i < SAVE_SLOT_COUNT; i++) {
+        int32_t stamp;
+        get(bytes, SAVE_AT_STAMPS + i * 4, &stamp);
+        if (stamp < 0) {
+            return "a negative stamp";
+        }
+        int32_t number;
+        get(bytes, SAVE_AT_NUMBERS + i * 4, &number);
+        for (int32_t j = 0; j < i && number >= 0 && number < SAVE_SLOT_COUNT; j++) {
+            int32_t other;
+            get(bytes, SAVE_AT_NUMBERS + j * 4, &other);
+            const bool named = bytes[SAVE_AT_NAMES + i * SAVE_NAME_BYTES] != 0;
+            const bool other_named = bytes[SAVE_AT_NAMES + j * SAVE_NAME_BYTES] != 0;
+            if (other == number && (named || other_named)) {
+                return "two slots on one game file";
+            }
+        }
+    }
+    return nullptr;
+}
+
+// What the first got bytes of a damaged table still say about a slot that names file `number`: its
+// name, lock and stamp, taken only where every byte of them arrived and the name reads as a name.
+bool salvage_slot(const uint8_t *bytes, uint32_t got, int32_t number, SAVE_Slot *out)
+{
+    for (int32_t i = 0; i < SAVE_SLOT_COUNT; i++) {
+        const uint32_t number_end = uint32_t(SAVE_AT_NUMBERS + (i + 1) * 4);
+        if (got < number_end) {
+            break;
+        }
+        int32_t claimed;
+        get(bytes, SAVE_AT_NUMBERS + i * 4, &claimed);
+        const char *name = reinterpret_cast<const char *>(bytes + SAVE_AT_NAMES + i * SAVE_NAME_BYTES);
+        const size_t length = strnlen(name, SAVE_NAME_BYTES);
+        if (claimed != number || length == 0 || length == size_t(SAVE_NAME_BYTES)) {
+            continue;
+        }
+        bool printable = true;
+        for (size_t k = 0; k < length; k++) {
+            printable = printable && uint8_t(name[k]) >= 0x20 && uint8_t(name[k]) < 0x7F;
+        }
+        if (!printable) {
+            continue;
+        }
+        empty_slot(*out);
+        std::memcpy(out->name, name, length);
+        get(bytes, SAVE_AT_LOCKED + i * 4, &out->locked);
+        out->locked = out->locked != 0 ? 1 : 0;
+        get(bytes, SAVE_AT_STAMPS + i * 4, &out->stamp);
+        out->stamp = out->stamp > 0 ? out->stamp : 0;
+        return true;
+    }
+    return false;
+}
+
+// A damaged table: every game file on the disk that the game can take becomes a slot again, named,
+// locked and ordered as the damaged table still tells, else "Game <n>" after its file and unlocked
+// (the automatic save names its slots after projects, so it never takes such a slot for its own).
+void rebuild_table(const uint8_t *bytes, uint32_t got)
+{
+    SAVE_Slot found[SAVE_SLOT_COUNT];
+    int32_t count = 0;
+    static uint8_t game[SAVE_GAME_BYTES];
+    for (int32_t number = 0; number < SAVE_SLOT_COUNT; number++) {
+        char path[kPathBytes];
+        game_path(path, number);
+        if (!read_whole(path, game, sizeof game) || SAVE_GameFault(game, sizeof game) != nullptr) {
+            continue;
+        }
+        SAVE_Slot &slot = found[count++];
+        if (!salvage_slot(bytes, got, number, &slot)) {
+            empty_slot(slot);
+            std::snprintf(slot.name, sizeof slot.name, "Game %d", int(number));
+        }
+        slot.file_number = number;
+    }
+    // Oldest first by the stamps that survived (none counts as oldest), then by file number.
+    for (int32_t a = 1; a < count; a++) {
+        const SAVE_Slot moved = found[a];
+        int32_t b = a;
+        for (; b > 0 && found[b - 1].stamp > moved.stamp; b--) {
+            found[b] = found[b - 1];
+        }
+        found[b] = moved;
+    }
+    for (int32_t i = 0; i < SAVE_SLOT_COUNT; i++) {
+        if (i < count) {
+            SAVE_Slots[i] = found[i];
+            SAVE_Slots[i].stamp = i + 1;
+        } else {
+            empty_slot(SAVE_Slots[i]);
+        }
+    }
 }
 
 } // namespace
@@ -276,6 +393,17 @@ int32_t SAVE_WriteSlots()
     }
     char path[kPathBytes];
     table_path(path);
+    if (SAVE_TableAsideDue != 0 && FILE_Present(path)) {
+        // The damaged table is kept for whoever wants to look at it, never written over.
+        char aside[kPathBytes + 8];
+        if (FILE_PutAside(path, aside, sizeof aside) != 0) {
+            return -1;
+        }
+        char line[2 * kPathBytes + 64];
+        std::snprintf(line, sizeof line, "Kalder: the damaged save list is kept as %s\n", aside);
+        PLAT_WriteStderr(line);
+    }
+    SAVE_TableAsideDue = 0;
     return write_whole(path, bytes, sizeof bytes);
 }
 
@@ -284,13 +412,33 @@ int32_t SAVE_ReadSlots()
     for (SAVE_Slot &slot : SAVE_Slots) {
         slot.file_number = -1;
     }
+    SAVE_TableAsideDue = 0;
+    SAVE_TableRebuilt = 0;
     char path[kPathBytes];
     table_path(path);
     uint8_t bytes[SAVE_TABLE_BYTES];
-    if (!read_whole(path, bytes, sizeof bytes)) {
-        for (SAVE_Slot &slot : SAVE_Slots) {
-            empty_slot(slot);
+    uint32_t got = 0;
+    const char *damage = nullptr;
+    if (!read_whole(path, bytes, sizeof bytes, &got)) {
+        if (!FILE_Present(path)) {
+            // No table yet: a new installation.
+            for (SAVE_Slot &slot : SAVE_Slots) {
+                empty_slot(slot);
+            }
+            return -1;
         }
+        damage = got == 0 ? "it cannot be read or is empty" : got < sizeof bytes ? "it is too short" : "it is too long";
+    } else {
+        damage = table_fault(bytes);
+    }
+    if (damage != nullptr) {
+        rebuild_table(bytes, got);
+        SAVE_TableAsideDue = 1;
+        SAVE_TableRebuilt = 1;
+        char line[kPathBytes + 160];
+        std::snprintf(line, sizeof line, "Kalder: the save list %s is damaged (%s): rebuilt from the saved games\n", path,
+                      damage);
+        PLAT_WriteStderr(line);
         return -1;
     }
     for (int32_t i = 0; i < SAVE_SLOT_COUNT; i++) {
@@ -301,13 +449,8 @@ int32_t SAVE_ReadSlots()
         get(bytes, SAVE_AT_STAMPS + i * 4, &slot.stamp);
         int32_t number;
         get(bytes, SAVE_AT_NUMBERS + i * 4, &number);
-        // Two slots on one file would overwrite each other's game.
-        for (int32_t j = 0; j < i; j++) {
-            if (SAVE_Slots[j].file_number == number) {
-                number = -1;
-            }
-        }
-        slot.file_number = number >= 0 && number < SAVE_SLOT_COUNT ? number : -1;
+        // An empty slot has no game: a number it still carries is no claim on a file.
+        slot.file_number = slot.name[0] != '\0' && number >= 0 && number < SAVE_SLOT_COUNT ? number : -1;
     }
     return 0;
 }

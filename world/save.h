@@ -46,12 +46,21 @@ extern SAVE_Slot SAVE_Slots[SAVE_SLOT_COUNT];
 extern uint16_t SAVE_Thumbnail[SAVE_THUMB_SIDE * SAVE_THUMB_SIDE];
 // A loaded game's own copy of its project's record: PRJ_Current and PRJ_Next point at it.
 extern LevelRecord SAVE_GameRecord;
+// 1 when the last SAVE_ReadSlots found the table damaged and rebuilt it from the game files; the load
+// list tells the player and clears it.
+extern int32_t SAVE_TableRebuilt;
+// 1 from that rebuild until the damaged file was put aside, which SAVE_WriteSlots does first.
+extern int32_t SAVE_TableAsideDue;
 
 // Orders the stamped slots oldest first and numbers their stamps 1..n; the empty ones go behind.
 void SAVE_SortSlots();
-// Sorts, then writes game.dat. 0; -1 when it cannot be created or written; -2 on a short write.
+// Sorts, then writes game.dat (a damaged one read before is put aside first). 0; -1 when it cannot be
+// created or written, or the damaged one cannot be put aside; -2 on a short write.
 int32_t SAVE_WriteSlots();
-// Start-up (MENJ_Init) and the save screens: reads game.dat. 0, or -1 with an empty table.
+// Start-up (MENJ_Init) and the save screens: reads game.dat. 0; -1 with an empty table when there is
+// none; -1 when it is damaged (cut, too long, no plain file, unreadable, a negative stamp, two slots on
+// one file): the table is then rebuilt from the game files on the disk, and the damaged file is put
+// aside (game.dat.bad) by the next SAVE_WriteSlots rather than written over. On stderr either way.
 int32_t SAVE_ReadSlots();
 // Writes the game file of the slot of that name, giving the slot a file number when it has none.
 // 0; -1 when there is no such slot or no free number, or the file cannot be written; -2 on a short

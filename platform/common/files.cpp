@@ -603,6 +603,115 @@ int PLAT_Rename(const char *from, const char *to)
     return rename(from_host.c_str(), to_host.c_str()) == 0 ? 0 : -1;
 }
 
+int PLAT_RenameAside(const char *from, const char *to)
+{
+    ensure_started();
+    int drive;
+    std::vector<std::string> found;
+    std::string from_host;
+    std::string to_host;
+    if (!resolve(from, PLAT_RESOLVE_EXISTING, &drive, &found, &from_host)) {
+        errno = ENOENT;
+        return -1;
+    }
+    found.clear();
+    if (!resolve(to, PLAT_RESOLVE_CREATE, &drive, &found, &to_host)) {
+        errno = ENOENT;
+        return -1;
+    }
+    struct stat st;
+    if (lstat(to_host.c_str(), &st) == 0) {
+        errno = EEXIST;
+        return -1;
+    }
+    if (fault_for(FILES_OP_RENAME, to_host) != -2) {
+        errno = EIO;
+        return -1;
+    }
+    // The kernel refuses to replace what appeared since the look; a file system that cannot promise
+    // that gets the plain rename after the look above.
+    if (renameat2(AT_FDCWD, from_host.c_str(), AT_FDCWD, to_host.c_str(), RENAME_NOREPLACE) == 0) {
+        return 0;
+    }
+    if (errno != EINVAL && errno != ENOSYS) {
+        return -1;
+    }
+    return rename(from_host.c_str(), to_host.c_str()) == 0 ? 0 : -1;
+}
+
+int PLAT_SyncFolderOf(const char *path)
+{
+    ensure_started();
+    int drive;
+    std::vector<std::string> found;
+    std::string host;
+    if (!resolve(path, PLAT_RESOLVE_CREATE, &drive, &found, &host)) {
+        errno = ENOENT;
+        return -1;
+    }
+    const size_t slash = host.find_last_of('/');
+    const std::string folder = slash == std::string::npos ? "." : slash == 0 ? "/" : host.substr(0, slash);
+    if (fault_for(FILES_OP_SYNC, folder) != -2) {
+        errno = EIO;
+        return -1;
+    }
+    const int fd = open(folder.c_str(), O_RDONLY | O_DIRECTORY);
+    if (fd < 0) {
+        return -1;
+    }
+    const int result = fsync(fd);
+    close(fd);
+    return result == 0 ? 0 : -1;
+}
+
+int PLAT_ReadHostFile(const char *host, size_t limit, std::vector<uint8_t> *bytes, std::string *error)
+{
+    bytes->clear();
+    struct stat st;
+    if (stat(host, &st) != 0) {
+        *error = std::strerror(errno);
+        return 0;
+    }
+    if (!S_ISREG(st.st_mode)) {
+        *error = S_ISDIR(st.st_mode) ? "a folder, not a file" : "not a plain file";
+        return 0;
+    }
+    if (uint64_t(st.st_size) > limit) {
+        *error = "longer than " + std::to_string(limit) + " bytes";
+        return 0;
+    }
+    const int fd = open_plain(host, O_RDONLY);
+    if (fd < 0) {
+        *error = errno == ENOENT ? "not a plain file" : std::strerror(errno);
+        return 0;
+    }
+    uint8_t block[65536];
+    for (;;) {
+        const ssize_t n = read(fd, block, sizeof block);
+        if (n < 0 && errno == EINTR) {
+            continue;
+        }
+        if (n < 0) {
+            *error = std::strerror(errno);
+            close(fd);
+            bytes->clear();
+            return 0;
+        }
+        if (n == 0) {
+            break;
+        }
+        if (bytes->size() + size_t(n) > limit) {
+            *error = "longer than " + std::to_string(limit) + " bytes";
+            close(fd);
+            bytes->clear();
+            return 0;
+        }
+        bytes->insert(bytes->end(), block, block + n);
+    }
+    close(fd);
+    return 1;
+}
+
 std::vector<PLAT_FindEntry> PLAT_FindFiles(const char *pattern)
 {
     ensure_started();

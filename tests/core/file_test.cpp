@@ -3,11 +3,13 @@
 
 #include <climits>
 #include <cstring>
+#include <filesystem>
 #include <functional>
 
 #include "core/file.h"
 #include "core/mem.h"
 #include "core/pack.h"
+#include "plat/files.h"
 #include "plat/test.h"
 #include "tests/support/core_state.h"
 #include "tests/support/pack_writer.h"
@@ -217,6 +219,41 @@ TEST_F(FileTest, WritesAndPlainReadsAndSeeks)
     EXPECT_EQ(FILE_ReadPlain(handle, bytes, 8), 2);
     EXPECT_EQ(FILE_ClosePlain(handle), 0);
     EXPECT_EQ(test::OpenFileCount(), 0);
+}
+
+// A replacing write reaches the folder too: its rename is synced, and a folder that refuses the sync
+// (the first sync of "out" fails here) leaves the new file in place and the write a success.
+TEST_F(FileTest, AReplacingWriteSyncsTheFolderAfterTheRename)
+{
+    drives->MakeDir('C', "out");
+    test::AddFileFault({test::FILE_OP_SYNC, "out", 1, -1});
+    EXPECT_EQ(FILE_WriteReplacing("out\\f.bin", "out\\f.tmp", "new", 3), 0);
+    EXPECT_EQ(PLAT_SyncFolderOf("out\\f.bin"), 0) << "the write used the folder's failing sync";
+    const int32_t handle = FILE_TryOpen("out\\f.bin", O_RDONLY);
+    char bytes[4] = {};
+    EXPECT_EQ(FILE_TryRead(handle, bytes, 4), 3);
+    FILE_TryClose(handle);
+    EXPECT_STREQ(bytes, "new");
+    EXPECT_FALSE(FILE_Present("out\\f.tmp"));
+}
+
+// Putting a file aside: the first free name of "<path>.bad", "<path>.bad1", ...; a folder counts as
+// present, and goes aside as well.
+TEST_F(FileTest, PutAsideTakesTheFirstFreeBadName)
+{
+    const std::string out = drives->MakeDir('C', "out");
+    EXPECT_FALSE(FILE_Present("out\\t.dat"));
+    char aside[64];
+    EXPECT_EQ(FILE_PutAside("out\\t.dat", aside, sizeof aside), -1);
+    for (const char *expected : {"out\\t.dat.bad", "out\\t.dat.bad1", "out\\t.dat.bad2"}) {
+        SCOPED_TRACE(expected);
+        std::filesystem::create_directory(out + "/t.dat");
+        EXPECT_TRUE(FILE_Present("OUT\\T.DAT"));
+        ASSERT_EQ(FILE_PutAside("out\\t.dat", aside, sizeof aside), 0);
+        EXPECT_STREQ(aside, expected);
+        EXPECT_FALSE(FILE_Present("out\\t.dat"));
+        EXPECT_TRUE(FILE_Present(expected));
+    }
 }
 
 TEST_F(FileTest, EveryFailureStopsTheGameWithItsOwnText)

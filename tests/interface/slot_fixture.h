@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "interface/slot.h"
 #include "plat/test.h"
 #include "tests/support/install_writer.h"
 #include "tests/support/pack_writer.h"
@@ -78,6 +79,9 @@ struct SlotTest : tick_test::LevelBench {
             CAM_Exit();
         }
         ClearSaves();
+        SLOT_Notice = nullptr;
+        SLOT_NoticeDraws = 0;
+        SAVE_TableRebuilt = SAVE_TableAsideDue = 0;
         LevelBench::TearDown();
     }
     // Empties the folder and the table in memory.

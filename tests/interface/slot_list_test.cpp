@@ -253,12 +253,15 @@ TEST_F(SlotListTest, TheLoadList)
          level1_locked, 0},
         {"Tab twice", three, {"tab", "tab"}, {}, -1, 2, {1, 2}, {}, 2, 0, 0, 0, three, 0},
         {"Tab on a free slot does nothing", three, {"down", "tab"}, {}, -1, 3, {2, 0}, {}, -1, 0, 0, 0, three, 0},
+        // A lock the table cannot keep: 11 (the list's notice tells it), and no star.
         {"a sixth lock is refused, the table written all the same (short here)", five_locked, {"tab"},
-         test::FileFault{test::FILE_OP_WRITE, "game.dat.tmp", 1, 100}, -1, 5, {10}, {}, 5, 0, 0, 0, five_locked, 0},
-        {"a short table write: 10, the lock kept in memory", three, {"tab"},
-         test::FileFault{test::FILE_OP_WRITE, "game.dat.tmp", 1, 100}, -1, 2, {10}, {}, 2, 0, 0, 0, level1_locked, 0},
-        {"a table that cannot be written: 7", three, {"tab"}, test::FileFault{test::FILE_OP_CREATE, "game.dat.tmp", 1, -1},
-         -1, 2, {7}, {}, 2, 0, 0, 0, level1_locked, 0},
+         test::FileFault{test::FILE_OP_WRITE, "game.dat.tmp", 1, 100}, -1, 5, {11}, {}, 5, 0, 0, 0, five_locked, 0},
+        {"a short table write: the lock goes again", three, {"tab"},
+         test::FileFault{test::FILE_OP_WRITE, "game.dat.tmp", 1, 100}, -1, 2, {11}, {}, 2, 0, 0, 0, three, 0},
+        {"a table that cannot be written: the lock goes again", three, {"tab"},
+         test::FileFault{test::FILE_OP_CREATE, "game.dat.tmp", 1, -1}, -1, 2, {11}, {}, 2, 0, 0, 0, three, 0},
+        {"an unlock the table cannot keep: the star stays", level1_locked, {"tab"},
+         test::FileFault{test::FILE_OP_CREATE, "game.dat.tmp", 1, -1}, -1, 2, {11}, {}, 2, 0, 0, 0, level1_locked, 0},
         {"Return on an empty slot does nothing", three, {"down", "return"}, {}, -1, 3, {2, 0}, {}, -1, 0, 0, 0, three, 0},
         {"Return loads the chosen game", three, {"return"}, {}, -1, 2, {5}, {}, 2, 1, 1, 0, three, 30},
         {"Space loads it too", three, {"up", "space"}, {}, -1, 1, {2, 5}, {}, 0, 1, 1, 0, three, 10},
@@ -303,6 +306,9 @@ TEST_F(SlotListTest, TheLoadList)
         EXPECT_EQ(Hero()->life, c.life);
         EXPECT_EQ(PRJ_PendingFlag, c.life != 0 ? 1 : 0);
         PRJ_PendingFlag = 0;
+        // Only a failed lock brings the list's notice.
+        const bool failed_lock = !c.results.empty() && c.results.back() == 11;
+        EXPECT_STREQ(SLOT_Notice, failed_lock ? "Error on disk: lock not saved" : nullptr);
     }
 }
 

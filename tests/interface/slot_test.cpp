@@ -3,6 +3,7 @@
 // inventory of a project that restarts the hero.
 #include <gtest/gtest.h>
 
+#include "core/scr.h"
 #include "interface/menu.h"
 #include "interface/slot.h"
 #include "tests/interface/slot_fixture.h"
@@ -158,22 +159,34 @@ TEST_F(SlotTest, AFailedSaveLeavesTheSlotAsItWas)
         const std::map<std::string, std::vector<uint8_t>> before = Files();
         std::fill(SAVE_Thumbnail, SAVE_Thumbnail + 4096, uint16_t(0x5A5A));
         test::AddFileFault(row.fault);
+        SCR_Message[0] = '\0';
+        SCR_MessageTimer = 0.0f;
+        const size_t told = test::Stderr().size();
         SLOT_AutoSave("Project0");
         EXPECT_EQ(InMemory(), row.after) << Show(InMemory());
         EXPECT_TRUE(Files() == before) << "a file was written";
         EXPECT_EQ(SAVE_Thumbnail[0], 0x5A5A) << "no thumbnail rendered";
+        // The player is told in play, the developer on the standard error.
+        EXPECT_STREQ(SCR_Message, "Game not saved");
+        EXPECT_GT(SCR_MessageTimer, 0.0f);
+        EXPECT_NE(test::Stderr().find("the automatic save failed: its game file cannot be written", told), std::string::npos);
     }
 
     // The game written, the table not: the table in memory keeps the new slot, and the next save's
     // table lists it.
     ClearSaves();
     test::AddFileFault({test::FILE_OP_CREATE, "game.dat.tmp", 1, -1});
+    SCR_Message[0] = '\0';
     SLOT_AutoSave("Project0");
+    EXPECT_STREQ(SCR_Message, "Game not saved");
+    EXPECT_NE(test::Stderr().find("the automatic save failed: the save list cannot be written"), std::string::npos);
     EXPECT_EQ(InMemory(), Slots({{"Level 0", 0, 1, 0}}));
     EXPECT_TRUE(Get("game.dat").empty());
     EXPECT_EQ(Get("game0.dat").size(), size_t(SAVE_GAME_BYTES));
     EXPECT_EQ(Get("game0.ico").size(), size_t(SAVE_THUMB_BYTES));
+    SCR_Message[0] = '\0';
     SLOT_AutoSave("Project1");
+    EXPECT_STREQ(SCR_Message, "") << "a save that went well says nothing";
     const Table both = Slots({{"Level 0", 0, 1, 0}, {"Level 1", 0, 2, 1}});
     EXPECT_EQ(InMemory(), both);
     ASSERT_EQ(SAVE_ReadSlots(), 0);

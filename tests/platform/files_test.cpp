@@ -331,3 +331,83 @@ TEST_F(FilesTest, StreamsOpenByTheirModeAndRefuseAnythingButAPlainFile)
         }
     }
 }
+
+namespace {
+
+std::string HostText(const std::string &path)
+{
+    std::ifstream in(path, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// Putting aside: whatever stands under the name moves, nothing under the new name is ever replaced.
+TEST_F(FilesTest, RenameAsideMovesAnyKindAndReplacesNothing)
+{
+    kalder_test::TempDrives drives("C");
+    drives.Write('C', "GAME/TABLE.DAT", std::string("old"));
+    drives.Write('C', "GAME/TAKEN.BAD", std::string("kept"));
+    const std::string game = drives.Host('C') + "/GAME";
+    EXPECT_EQ(PLAT_RenameAside("C:\\game\\table.dat", "C:\\game\\taken.bad"), -1);
+    EXPECT_EQ(errno, EEXIST);
+    EXPECT_EQ(HostText(game + "/TAKEN.BAD"), "kept");
+    EXPECT_EQ(HostText(game + "/TABLE.DAT"), "old");
+    EXPECT_EQ(PLAT_RenameAside("C:\\game\\table.dat", "C:\\game\\table.bad"), 0);
+    EXPECT_EQ(HostText(game + "/table.bad"), "old");
+    EXPECT_FALSE(fs::exists(game + "/TABLE.DAT"));
+    EXPECT_EQ(PLAT_RenameAside("C:\\game\\none.dat", "C:\\game\\none.bad"), -1);
+    for (const kalder_test::FileKindCase &c : kalder_test::FileKinds()) {
+        SCOPED_TRACE(c.what);
+        const std::string aside = game + "/kind.bad";
+        fs::remove_all(aside);
+        ASSERT_TRUE(kalder_test::MakeFileOfKind(game + "/kind.dat", c.kind));
+        EXPECT_EQ(PLAT_RenameAside("C:\\game\\kind.dat", "C:\\game\\kind.bad"), 0);
+        EXPECT_TRUE(fs::exists(fs::symlink_status(aside)));
+        EXPECT_FALSE(fs::exists(fs::symlink_status(game + "/kind.dat")));
+    }
+}
+
+// The tools' reader: a plain file whole; a folder, a pipe (never waited on), a longer file or a
+// missing one refused with its reason.
+TEST_F(FilesTest, HostFilesReadWholeOrAreRefusedAtOnce)
+{
+    kalder_test::TempDrives drives("C");
+    drives.Write('C', "A.BIN", std::string("12345"));
+    const std::string host = drives.Host('C');
+    std::vector<uint8_t> bytes = {9};
+    std::string error;
+    EXPECT_EQ(PLAT_ReadHostFile((host + "/A.BIN").c_str(), 5, &bytes, &error), 1);
+    EXPECT_EQ(bytes, (std::vector<uint8_t>{'1', '2', '3', '4', '5'}));
+    EXPECT_EQ(PLAT_ReadHostFile((host + "/A.BIN").c_str(), 4, &bytes, &error), 0);
+    EXPECT_EQ(error, "longer than 4 bytes");
+    EXPECT_TRUE(bytes.empty());
+    EXPECT_EQ(PLAT_ReadHostFile((host + "/none").c_str(), 4, &bytes, &error), 0);
+    EXPECT_EQ(error, std::strerror(ENOENT));
+    for (const kalder_test::FileKindCase &c : kalder_test::FileKinds()) {
+        SCOPED_TRACE(c.what);
+        const std::string path = host + "/kind";
+        fs::remove_all(path);
+        ASSERT_TRUE(kalder_test::MakeFileOfKind(path, c.kind, {'x', 'y'}));
+        const int read = PLAT_ReadHostFile(path.c_str(), 100, &bytes, &error);
+        if (c.kind == kalder_test::FileKind::LinkToFile) {
+            EXPECT_EQ(read, 1);
+            EXPECT_EQ(bytes, (std::vector<uint8_t>{'x', 'y'}));
+        } else {
+            EXPECT_EQ(read, 0);
+            EXPECT_EQ(error, c.kind == kalder_test::FileKind::Directory ? "a folder, not a file" : "not a plain file");
+        }
+    }
+}
+
+// A folder sync: the folder that holds the path, once per call.
+TEST_F(FilesTest, SyncFolderOfSyncsTheHoldingFolder)
+{
+    kalder_test::TempDrives drives("C");
+    drives.MakeDir('C', "GAME");
+    EXPECT_EQ(PLAT_SyncFolderOf("C:\\game\\new.dat"), 0) << "the file need not exist yet";
+    EXPECT_EQ(PLAT_SyncFolderOf("C:\\none\\new.dat"), -1);
+    test::AddFileFault({test::FILE_OP_SYNC, "GAME", 1, -1});
+    EXPECT_EQ(PLAT_SyncFolderOf("C:\\game\\new.dat"), -1);
+    EXPECT_EQ(PLAT_SyncFolderOf("C:\\game\\new.dat"), 0);
+}
+
+} // namespace

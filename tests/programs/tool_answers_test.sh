@@ -77,6 +77,66 @@ done <<ROWS
 231|[Error] D:\\DATA\\junk.bin is not a valid file|pack|D:\\DATA\\junk.bin
 ROWS
 
+# Saves and replays that are no plain file: a folder or a pipe is refused at once with 1 (a timeout
+# would show a wait), and a replay whose position is not a number is refused as the game refuses it.
+mkdir -p "$dir/folder"
+mkfifo "$dir/pipe"
+python3 - "$dir/nan.bin" <<'EOF2'
+import struct, sys
+record = bytearray(112)
+struct.pack_into('<3d', record, 80, 0.0, float('nan'), 0.0)
+open(sys.argv[1], 'wb').write(struct.pack('<i', 1) + record)
+EOF2
+"$mkdemo" "$dir/saves" >/dev/null || { echo "FAIL: mkdemo"; exit 1; }
+G=$dir/saves/drives/C/VORN/KALDER/DATA/GAME
+answer() {
+    status=$1
+    expected=$2
+    shift 2
+    err=$(timeout 60 "$kdev" "$@" 2>&1 >/dev/null)
+    got=$?
+    first=$(printf '%s\n' "$err" | head -n 1)
+    if [ "$got" != "$status" ] || [ "$first" != "$expected" ]; then
+        printf 'FAIL: kdev %s: status %s, expected %s\n      got      %s\n      expected %s\n' "$*" "$got" "$status" \
+            "$first" "$expected"
+        fails=$((fails + 1))
+    fi
+}
+answer 1 "kdev replay show: $dir/folder: a folder, not a file" replay show "$dir/folder"
+answer 1 "kdev replay show: $dir/pipe: not a plain file" replay show "$dir/pipe"
+answer 1 "kdev replay show: $dir/nan.bin: not a replay the game plays" replay show "$dir/nan.bin"
+answer 1 "kdev inv: $dir/folder: a folder, not a file" inv "$dir/folder"
+answer 1 "kdev inv: $dir/pipe: not a plain file" inv "$dir/pipe"
+mv "$G/game0.dat" "$G/game0.keep"
+mkfifo "$G/game0.dat"
+answer 1 "kdev saves: $G/game0.dat: not a plain file" saves "$dir/saves"
+rm "$G/game0.dat"
+mkdir "$G/game0.dat"
+answer 1 "kdev saves: $G/game0.dat: a folder, not a file" saves "$dir/saves"
+rmdir "$G/game0.dat"
+mv "$G/game0.keep" "$G/game0.dat"
+mv "$G/game.dat" "$G/game.keep"
+mkfifo "$G/game.dat"
+answer 1 "kdev saves: $G/game.dat: not a plain file" saves "$dir/saves"
+rm "$G/game.dat"
+mkdir "$G/game.dat"
+answer 1 "kdev saves: $G/game.dat: a folder, not a file" saves "$dir/saves"
+rmdir "$G/game.dat"
+mv "$G/game.keep" "$G/game.dat"
+
+# kdev play --save into a folder where no game file can be written (each one's temporary name taken
+# by a folder, which holds for every user): the save stops after the game file, says so and ends with
+# 1; nothing in the folder changed.
+for n in 0 1 2 3 4 5 6 7 8 9; do mkdir "$G/game$n.dat.tmp"; done
+before=$(cd "$G" && find . -type f -exec cksum {} + | sort)
+out=$(timeout 600 "$kdev" play "$dir/saves" --frames 50 --save Run@40 2>&1)
+status=$?
+[ "$status" = 1 ] || { echo "FAIL: kdev play --save into a folder that takes no game ended with $status: $out"; fails=$((fails + 1)); }
+printf '%s\n' "$out" | grep -qxF 'kdev play: the game file of "Run" cannot be written: nothing more is written' ||
+    { echo "FAIL: kdev play --save did not say the save failed: $out"; fails=$((fails + 1)); }
+after=$(cd "$G" && find . -type f -exec cksum {} + | sort)
+[ "$before" = "$after" ] || { echo "FAIL: kdev play --save changed the folder: $before / $after"; fails=$((fails + 1)); }
+
 # Without any drive map the answer says so.
 err=$(cd "$dir/empty" && env -u KALDER_DRIVES "$kdev" dsn nothing.dsn 2>&1 >/dev/null)
 [ "$err" = "kdev: nothing.dsn: not found (tried no drive; drives none (KALDER_DRIVES unset and no ./drives folder))" ] ||

@@ -25,6 +25,8 @@ struct KeptSlotWords {
     MENU_LayoutRecord layout = MENU_Layout;
     MENU_StateRecord state = MENU_State;
     int32_t title_item = TITLE_Item;
+    const char *notice = SLOT_Notice;
+    int32_t notice_draws = SLOT_NoticeDraws;
     KeptSlotWords() { std::memcpy(slots, SAVE_Slots, sizeof slots); }
     ~KeptSlotWords()
     {
@@ -34,6 +36,8 @@ struct KeptSlotWords {
         MENU_Layout = layout;
         MENU_State = state;
         TITLE_Item = title_item;
+        SLOT_Notice = notice;
+        SLOT_NoticeDraws = notice_draws;
     }
 };
 
@@ -104,19 +108,31 @@ std::vector<SlotListPicture> SlotListPictures()
     SLOT_List = SLOT_ListState{1, 1, 0, 2, 0, 0, 1, 4};
     pictures.push_back({"slot-list-blink-640x480", 640, 480, in_menu(0, 5)});
 
-    // The title's "LOAD A GAME" with its list at 320 x 200.
-    put_table();
-    {
+    // The title's "LOAD A GAME" with its list at 320 x 200; then with the notice of a lock the table
+    // could not keep under its rows, moved in from the right edge.
+    for (const char *notice : {static_cast<const char *>(nullptr), "Error on disk: lock not saved"}) {
+        put_table();
         ScreenTarget target(320, 200);
         target.Fill(0);
         MENU_ComputeLayout();
         TITLE_LoadFrame();
         TITLE_Item = 1;
         SLOT_List = SLOT_ListState{0, 0, 0, 2, 0, 0, 1, 0};
+        SLOT_Notice = notice;
+        SLOT_NoticeDraws = notice != nullptr ? 45 : 0;
         TITLE_DrawMenu();
         SLOT_DrawList(0);
-        pictures.push_back({"slot-list-title-320x200", 320, 200, target.Frame()});
+        pictures.push_back({notice != nullptr ? "slot-list-title-lock-failed-320x200" : "slot-list-title-320x200", 320,
+                            200, target.Frame()});
     }
+
+    // The in-game menu's load list on "Level 1" after a lock the table could not keep: no star, and the
+    // list's notice under the rows (the menu shows no system text for it).
+    put_table();
+    SLOT_List = SLOT_ListState{0, 0, 0, 2, 0, 0, 1, 0};
+    SLOT_Notice = "Error on disk: lock not saved";
+    SLOT_NoticeDraws = 45;
+    pictures.push_back({"slot-list-lock-failed-640x480", 640, 480, in_menu(0, 11)});
     return pictures;
 }
 

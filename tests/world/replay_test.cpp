@@ -1,12 +1,14 @@
 // The replay: the record layout and the file, the recorder on a stub hero, the reading rules, the
 // player's steps and the failed write, on a temporary installation folder.
 #include <gtest/gtest.h>
+
 #include <unistd.h>
 
 #include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
 #include <vector>
 
@@ -225,6 +227,8 @@ TEST_F(ReplayTest, AFullTableIsWrittenByTheRecorder)
 
 TEST_F(ReplayTest, ReadingTakesTheRecordsThatAreThere)
 {
+    constexpr double kNaN = std::numeric_limits<double>::quiet_NaN();
+    constexpr double kInfinity = std::numeric_limits<double>::infinity();
     struct Row {
         const char *what;
         std::vector<uint8_t> bytes; // empty: no file
@@ -250,6 +254,13 @@ TEST_F(ReplayTest, ReadingTakesTheRecordsThatAreThere)
         {"a count of -5", ReplayFileBuilder(four).Count(-5).Bytes(), 1, 1, 0, 0, true},
         {"a count of 10 over 4 records", ReplayFileBuilder(four).Count(10).Bytes(), 1, 1, 4, 0, false},
         {"a count of 4 over 3.5 records", ReplayFileBuilder(four).Truncate(4 + 3 * 112 + 56).Bytes(), 1, 1, 3, 0, false},
+        // A position that is no number would carry into the physics: the file is refused.
+        {"a NaN position in the second record", ReplayFileBuilder(two).Record(kNoControls, kNoAngles, 1, 0, 1.0, kNaN, 0.0, 0).Bytes(),
+         0, 2, 77, 0, false},
+        {"an infinite position", ReplayFileBuilder().Record(kNoControls, kNoAngles, 1, 0, -kInfinity, 0.0, 0.0, 0).Bytes(), 0, 2,
+         77, 0, false},
+        {"a NaN position past the count is not read",
+         ReplayFileBuilder(two).Record(kNoControls, kNoAngles, 1, 0, kNaN, 0.0, 0.0, 0).Count(2).Bytes(), 1, 1, 2, 3, false},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);

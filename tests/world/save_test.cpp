@@ -18,6 +18,7 @@
 #include "core/sys.h"
 #include "engine3d/view.h"
 #include "interface/menj.h"
+#include "plat/test.h"
 #include "tests/support/golden.h"
 #include "tests/support/install_writer.h"
 #include "tests/support/save_writer.h"
@@ -103,6 +104,7 @@ struct SaveTest : tick_test::LevelBench {
             hand = {-1, -1, 0};
         }
         GAME_FadeTimer = 0.0f;
+        SAVE_TableRebuilt = SAVE_TableAsideDue = 0;
     }
     void Put(const std::string &name, const std::vector<uint8_t> &bytes) { WriteHost(folder / name, bytes); }
     std::vector<uint8_t> Get(const std::string &name) { return ReadHost(folder / name); }
@@ -194,8 +196,14 @@ TEST_F(SaveTest, TheTableReadsWholeOrNotAtAll)
     damaged.slots[2] = {"ABCDEFGHIJKLMNOPQRSTUV", 0, 3, 12}; // 22 bytes without NUL
     damaged.slots[3] = {"Minus", 0, 4, -7};
     damaged.slots[4] = {"Three", 0, 5, 3};
-    damaged.slots[5] = {"Again", 0, 6, 3};
+    damaged.slots[5] = {"", 0, 0, 5}; // an empty slot's number is no claim on a file
     damaged.slots[6] = {"Huge", 0, 7, 4000};
+    SlotTableWriter shared = good;
+    shared.slots[2] = {"", 0, 0, 1}; // an empty slot on a named slot's file
+    SlotTableWriter twice = good;
+    twice.slots[2] = {"Again", 0, 3, 1};
+    SlotTableWriter negative = good;
+    negative.slots[1].stamp = -2;
     auto sized = [](SlotTableWriter w, size_t n) {
         w.size = n;
         return w;
@@ -214,8 +222,13 @@ TEST_F(SaveTest, TheTableReadsWholeOrNotAtAll)
         {"100 bytes", true, sized(good, 100), -1, empty, std::vector<int32_t>(10, -1)},
         {"341 bytes", true, sized(good, 341), -1, empty, std::vector<int32_t>(10, -1)},
         {"a name without NUL and bad file numbers", true, damaged, 0,
-         {"First", "Second", "ABCDEFGHIJKLMNOPQRSTU", "Minus", "Three", "Again", "Huge", "", "", ""},
+         {"First", "Second", "ABCDEFGHIJKLMNOPQRSTU", "Minus", "Three", "", "Huge", "", "", ""},
          {0, 1, -1, -1, 3, -1, -1, -1, -1, -1}},
+        // Damage that would lose a game to the next save: rebuilt from the game files, of which this
+        // folder holds none.
+        {"an empty slot on a named slot's file", true, shared, -1, empty, std::vector<int32_t>(10, -1)},
+        {"two named slots on one file", true, twice, -1, empty, std::vector<int32_t>(10, -1)},
+        {"a negative stamp", true, negative, -1, empty, std::vector<int32_t>(10, -1)},
     };
     for (const Row &row : rows) {
         SCOPED_TRACE(row.what);
@@ -242,6 +255,71 @@ TEST_F(SaveTest, TheTableReadsWholeOrNotAtAll)
     ASSERT_EQ(SAVE_WriteSlots(), 0);
     EXPECT_EQ(Get("game.dat"), good.Bytes());
     EXPECT_FALSE(Leftovers());
+}
+
+// A damaged table is rebuilt from the game files the game can take: named, locked and ordered as the
+// damaged bytes still tell, else "Game <n>" after the file. The damaged file stays where it is until
+// a table is written, then goes aside under a name that replaces nothing; no new save takes a file
+// number whose game or thumbnail is on the disk.
+TEST_F(SaveTest, ADamagedTableIsRebuiltFromTheGamesAndKeptAside)
+{
+    const std::vector<uint8_t> game = kalder_test::DemoGameFile().Bytes();
+    Put("game2.dat", game);
+    Put("game7.dat", game);
+    Put("game5.dat", std::vector<uint8_t>(game.begin(), game.end() - 1)); // cut: no game
+    Put("game0.ico", std::vector<uint8_t>(SAVE_THUMB_BYTES, 0x11));      // a thumbnail without its game
+    SlotTableWriter table;
+    table.slots[0] = {"Mine", 1, 3, 7};
+    table.slots[1] = {"Gone", 0, 4, 5};
+    table.size = 341;
+    const std::vector<uint8_t> damaged = table.Bytes();
+    Put("game.dat", damaged);
+
+    EXPECT_EQ(SAVE_ReadSlots(), -1);
+    EXPECT_EQ(SlotNames(), (std::vector<std::string>{"Game 2", "Mine", "", "", "", "", "", "", "", ""}));
+    EXPECT_EQ(Column(&SAVE_Slot::locked), (std::vector<int32_t>{0, 1, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Column(&SAVE_Slot::stamp), (std::vector<int32_t>{1, 2, 0, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(Column(&SAVE_Slot::file_number), (std::vector<int32_t>{2, 7, -1, -1, -1, -1, -1, -1, -1, -1}));
+    EXPECT_EQ(SAVE_TableRebuilt, 1);
+    EXPECT_NE(test::Stderr().find("is damaged (it is too long)"), std::string::npos) << test::Stderr();
+    EXPECT_EQ(Get("game.dat"), damaged) << "read alone, the damaged table stays where it is";
+
+    // Neither 0 (a thumbnail), 2 and 7 (the table's) nor 5 (a damaged game) is free: 1 is.
+    std::strcpy(SAVE_Slots[2].name, "New");
+    SAVE_Slots[2].stamp = 3;
+    std::strcpy(VIS_Ring[VIS_Cursor].name, "Project3");
+    ASSERT_EQ(SAVE_WriteGame("New"), 0);
+    EXPECT_EQ(SAVE_Slots[2].file_number, 1);
+    ASSERT_EQ(SAVE_WriteSlots(), 0);
+    EXPECT_EQ(Get("game.dat.bad"), damaged);
+    EXPECT_EQ(Get("game.dat").size(), size_t(SAVE_TABLE_BYTES));
+    EXPECT_EQ(SAVE_ReadSlots(), 0);
+    EXPECT_EQ(SlotNames(), (std::vector<std::string>{"Game 2", "Mine", "New", "", "", "", "", "", "", ""}));
+
+    // Damaged again: the first copy put aside stays, the second goes beside it; a table written
+    // after that replaces the good one as always.
+    Put("game.dat", {});
+    EXPECT_EQ(SAVE_ReadSlots(), -1);
+    EXPECT_EQ(SlotNames(), (std::vector<std::string>{"Game 1", "Game 2", "Game 7", "", "", "", "", "", "", ""}));
+    ASSERT_EQ(SAVE_WriteSlots(), 0);
+    ASSERT_EQ(SAVE_WriteSlots(), 0);
+    EXPECT_EQ(Get("game.dat.bad"), damaged);
+    EXPECT_TRUE(fs::exists(folder / "game.dat.bad1"));
+    EXPECT_EQ(Get("game.dat.bad1").size(), 0u);
+    EXPECT_FALSE(fs::exists(folder / "game.dat.bad2"));
+    EXPECT_FALSE(Leftovers());
+}
+
+// A damaged table that cannot be put aside is not written over: the write fails and the damaged file
+// stays.
+TEST_F(SaveTest, ADamagedTableThatCannotGoAsideIsNotWrittenOver)
+{
+    Put("game.dat", std::vector<uint8_t>(100, 0x5A));
+    ASSERT_EQ(SAVE_ReadSlots(), -1);
+    test::AddFileFault({test::FILE_OP_RENAME, "game.dat.bad", 0, -1});
+    EXPECT_EQ(SAVE_WriteSlots(), -1);
+    EXPECT_EQ(Get("game.dat"), std::vector<uint8_t>(100, 0x5A));
+    EXPECT_FALSE(fs::exists(folder / "game.dat.bad"));
 }
 
 TEST_F(SaveTest, AGameFileIsTakenWholeOrRefusedWithNothingChanged)

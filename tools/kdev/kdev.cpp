@@ -1335,9 +1335,10 @@ static int inv(const char *file, const char *offset_text)
     if (!KdevHostFound(file, file)) {
         return 1;
     }
-    // A file that cannot be read holds no inventory either.
-    std::ifstream in(file, std::ios::binary);
-    const std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::vector<uint8_t> bytes;
+    if (!KdevReadHostFile("inv", file, size_t(1) << 26, bytes)) {
+        return 1;
+    }
     if (uint64_t(offset) + INV_IMAGE_BYTES > bytes.size()) {
         std::fprintf(stderr, "kdev inv: %s holds no inventory at %lld\n", file, offset);
         return 1;

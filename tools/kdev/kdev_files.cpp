@@ -121,3 +121,13 @@ bool KdevMapDrives(const char *folder)
     }
     return true;
 }
+
+bool KdevReadHostFile(const char *command, const char *file, size_t limit, std::vector<uint8_t> &bytes)
+{
+    std::string reason;
+    if (PLAT_ReadHostFile(file, limit, &bytes, &reason) != 0) {
+        return true;
+    }
+    std::fprintf(stderr, "%s %s: %s: %s\n", KdevProgramName, command, file, reason.c_str());
+    return false;
+}

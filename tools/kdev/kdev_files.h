@@ -1,6 +1,9 @@
 // kdev's answer to a path that names no file: the path it tried on the host and the drive map it used.
 #pragma once
+#include <cstddef>
+#include <cstdint>
 #include <string>
+#include <vector>
 
 // The program named at the head of each answer: "kdev", or "kshow" when kshow links these answers.
 extern const char *KdevProgramName;
@@ -19,3 +22,7 @@ int KdevUsage();
 
 // Maps <folder>/drives as the programs do; false (with the message printed) when there is none.
 bool KdevMapDrives(const char *folder);
+// Reads a host file named on the command line (a save, a replay) whole through the platform, at most
+// limit bytes: true; otherwise prints "<program> <command>: <file>: <reason>" (a folder or a pipe is
+// refused at once, never waited on) and gives false.
+bool KdevReadHostFile(const char *command, const char *file, size_t limit, std::vector<uint8_t> &bytes);

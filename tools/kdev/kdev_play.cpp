@@ -51,7 +51,10 @@ bool parse_save(const char *text, bool load, KdevPlayArgs::SaveStep &step)
 
 } // namespace
 
-void KdevSaveGame(const std::string &name, int round, bool print)
+// Saves the running game under the name as the automatic save does: the slot of that name or the first
+// free one, a stamp above every other, then the game, the table and the thumbnail. A game file that
+// cannot be written stops the save there (the table never lists a game that is not on the disk): false.
+bool KdevSaveGame(const std::string &name, int round, bool print)
 {
     SAVE_Slot *slot = nullptr;
     int32_t stamp = 0;
@@ -70,18 +73,27 @@ void KdevSaveGame(const std::string &name, int round, bool print)
         if (print) {
             std::printf("round %d: save \"%s\": no free slot\n", round, name.c_str());
         }
-        return;
+        return true;
     }
+    const SAVE_Slot before = *slot;
     std::snprintf(slot->name, sizeof slot->name, "%s", name.c_str());
     slot->stamp = stamp + 1;
     const int32_t game = SAVE_WriteGame(name.c_str());
+    if (game != 0) {
+        *slot = before;
+        std::printf("round %d: save \"%s\": game %d\n", round, name.c_str(), int(game));
+        std::fprintf(stderr, "kdev play: the game file of \"%s\" cannot be written: nothing more is written\n",
+                     name.c_str());
+        return false;
+    }
     const int32_t table = SAVE_WriteSlots();
     const int32_t thumbnail = SAVE_WriteThumbnail(name.c_str());
     if (!print) {
-        return;
+        return true;
     }
     std::printf("round %d: save \"%s\": game %d, table %d, thumbnail %d\n", round, name.c_str(), int(game), int(table),
                 int(thumbnail));
+    return true;
 }
 
 namespace {
@@ -252,22 +264,25 @@ int KdevPlay(int argc, char **argv)
             TRG_LastFired = 0;
         };
     }
+    bool save_failed = false;
     if (!args.saves.empty()) {
-        args.options.before_round = [saves = args.saves](int round) {
+        args.options.before_round = [saves = args.saves, &save_failed](int round) {
             for (const KdevPlayArgs::SaveStep &step : saves) {
                 if (step.round != round) {
                     continue;
                 }
                 if (step.load) {
                     std::printf("round %d: load \"%s\": %d\n", round, step.name.c_str(), int(SAVE_ReadGame(step.name.c_str())));
-                } else {
-                    KdevSaveGame(step.name, round);
+                } else if (save_failed) {
+                    std::printf("round %d: save \"%s\": not tried after the failed save\n", round, step.name.c_str());
+                } else if (!KdevSaveGame(step.name, round)) {
+                    save_failed = true;
                 }
             }
         };
     }
     kalder_test::PlayResult result;
-    if (KdevPlayFolder("play", args, result) != 0) {
+    if (KdevPlayFolder("play", args, result) != 0 || save_failed) {
         return 1;
     }
     if (args.trace != nullptr) {

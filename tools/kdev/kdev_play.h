@@ -51,7 +51,8 @@ bool KdevParseFrameList(const char *text, std::set<int> &frames);
 
 // Saves the running game under the name as the automatic save does: the slot of that name or the first
 // free one, a stamp above every other, then the game, the table and the thumbnail; with `print`, the
-// round's line saying so. kdev play's --save and kdev soak's saves call it between rounds.
-void KdevSaveGame(const std::string &name, int round, bool print = true);
+// round's line saying so. A game file that cannot be written stops the save there: false. kdev play's
+// --save and kdev soak's saves call it between rounds.
+bool KdevSaveGame(const std::string &name, int round, bool print = true);
 
 int KdevPlay(int argc, char **argv);

@@ -21,6 +21,7 @@
 #include "tests/support/key_script.h"
 #include "tests/support/play_trace.h"
 #include "tests/support/png16.h"
+#include "tools/kdev/kdev_files.h"
 #include "tools/kdev/kdev_play.h"
 #include "world/replay.h"
 
@@ -34,14 +35,13 @@ constexpr kalder_test::FrameRect kIndicator = {560, 0, 80, 100};
 
 int show(const char *file)
 {
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        std::fprintf(stderr, "cannot read %s\n", file);
+    // The game reads no more than a full table of records; a longer file shows as much.
+    std::vector<uint8_t> bytes;
+    if (!KdevReadHostFile("replay show", file, size_t(1) << 26, bytes)) {
         return 1;
     }
-    std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
     if (REPLAY_Decode(bytes.data(), bytes.size()) == 0) {
-        std::fprintf(stderr, "cannot read %s\n", file);
+        std::fprintf(stderr, "kdev replay show: %s: not a replay the game plays\n", file);
         return 1;
     }
     int32_t word;

@@ -4,8 +4,6 @@
 #include <cstdio>
 #include <cstring>
 #include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -18,19 +16,24 @@
 #include "world/prj.h"
 #include "world/save.h"
 #include "world/visited.h"
+#include "tools/kdev/kdev_files.h"
 #include "tools/kdev/kdev_level.h"
 
 namespace {
 
-// The bytes of a game path, empty when it does not resolve.
-std::vector<uint8_t> read_game_file(const char *path)
+// Files longer than this are no save of any kind; reading stops there.
+constexpr size_t kReadLimit = size_t(1) << 26;
+
+// The bytes of a game path: empty when it does not resolve; false (with the message printed) when
+// something stands there that is no readable plain file.
+bool read_game_file(const char *path, std::vector<uint8_t> &bytes)
 {
+    bytes.clear();
     std::string host;
     if (!PLAT_ResolvePath(path, PLAT_RESOLVE_EXISTING, &host)) {
-        return {};
+        return true;
     }
-    std::ifstream in(host, std::ios::binary);
-    return std::vector<uint8_t>((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    return KdevReadHostFile("saves", host.c_str(), kReadLimit, bytes);
 }
 
 void print_game()
@@ -70,13 +73,18 @@ int KdevSaves(const char *folder, const char *png_folder)
         std::fprintf(stderr, "kdev saves: no game.dat in %s\n", folder);
         return 1;
     }
+    // The game counts a table that is no plain file as damaged; the tool says what stands there.
+    std::vector<uint8_t> table_bytes;
+    if (!read_game_file(table, table_bytes)) {
+        return 1;
+    }
     PRJ_LoadDatabase();
     if (png_folder != nullptr) {
         std::error_code error;
         std::filesystem::create_directories(png_folder, error);
     }
     if (SAVE_ReadSlots() != 0) {
-        std::printf("game.dat is damaged: read as an empty table\n");
+        std::printf("game.dat is damaged: the slots below are rebuilt from the game files\n");
     }
     for (int32_t i = 0; i < SAVE_SLOT_COUNT; i++) {
         const SAVE_Slot &slot = SAVE_Slots[i];
@@ -91,7 +99,10 @@ int KdevSaves(const char *folder, const char *png_folder)
         std::printf("slot %d \"%s\":\n", int(i), slot.name);
         char path[260];
         std::snprintf(path, sizeof path, "%sdata\\game\\game%d.dat", DSK_InstallPath(), int(slot.file_number));
-        const std::vector<uint8_t> bytes = read_game_file(path);
+        std::vector<uint8_t> bytes;
+        if (slot.file_number >= 0 && !read_game_file(path, bytes)) {
+            return 1;
+        }
         const char *fault = slot.file_number < 0 ? "no file number" : bytes.empty() ? "no game file"
                                                                                   : SAVE_GameFault(bytes.data(), bytes.size());
         if (fault != nullptr || SAVE_ReadGame(slot.name) != 0) {

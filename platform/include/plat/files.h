@@ -37,6 +37,16 @@ int PLAT_Remove(const char *path);
 int PLAT_Rename(const char *from, const char *to);
 // Writes the descriptor's data through to the disk. 0, or -1.
 int PLAT_Sync(int fd);
+// Renames whatever stands under from (a file, a folder, a pipe) to to, only when nothing stands under
+// to: a damaged file is put out of the way without anything being lost. 0, or -1.
+int PLAT_RenameAside(const char *from, const char *to);
+// Writes the folder that holds the path through to the disk, so that a rename in it outlasts a crash.
+// 0, or -1.
+int PLAT_SyncFolderOf(const char *path);
+// The developers' tools read the files named on their command lines (host paths) so: the whole file,
+// at most limit bytes, into bytes. 1; 0 with the reason in error for anything but a readable plain file
+// (a folder, a pipe: never waited on) or a longer one.
+int PLAT_ReadHostFile(const char *host, size_t limit, std::vector<uint8_t> *bytes, std::string *error);
 
 // Directory search: '*' and '?' in the last component only, matched without regard to case; "*.*"
 // matches every name. "." and ".." are never listed. Sorted by upper-cased name.
