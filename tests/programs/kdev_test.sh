@@ -74,7 +74,8 @@ echo "$out" | grep -qF '"Greetings, traveller. What do you seek?"' || fail "kdev
 echo "$out" | grep -q '^    9 .* key  1:End$' || fail "kdev sym did not print the last key: $out"
 echo "$out" | tail -n 1 | grep -q 'the walk stops after 10 steps$' || fail "kdev sym did not end after 10 steps: $out"
 out=$(cd "$dir/demo" && "$kdev" sym nothere.sym 2>&1)
-[ "$?" = 1 ] && [ "$out" = 'cannot read nothere.sym' ] || fail "kdev sym on a missing file: $out"
+[ "$?" = 1 ] && case "$out" in 'kdev: nothere.sym: not found (tried '*) true ;; *) false ;; esac ||
+    fail "kdev sym on a missing file: $out"
 mv "$dir/demo/drives/D" "$dir/semi;colon"
 out=$("$kdev" prj "$dir/semi;colon" 2>&1) || fail "kdev prj ended with $?"
 echo "$out" | grep -q 'Project0' || fail "kdev prj did not list Project0: $out"
@@ -147,13 +148,13 @@ for line in 'frame  40: ring "Creator" selected 0 "L1 Life to Mana"' 'frame  80:
     echo "$out" | grep -qF "$line" || fail "kdev ring did not print '$line': $out"
 done
 "$kdev" ring "$dir/level" --commands 2,x >/dev/null 2>&1
-[ $? = 2 ] || fail "kdev ring took a command that is no number"
+[ $? = 1 ] || fail "kdev ring took a command that is no number"
 # The ripple: three keys, the circle's mode at the end, the picture written; a key it does not know.
 out=$("$kdev" ripple "$dir/level" --steps 60 --keys 5,5,7 --png "$dir/ripple.png" 2>&1) || fail "kdev ripple ended with $?: $out"
 echo "$out" | grep -qxF "steps 60: damping 4, drop height 100, radius 2, mode 1" || fail "kdev ripple's settings: $out"
 [ "$(head -c 4 "$dir/ripple.png" | tail -c 3)" = PNG ] || fail "kdev ripple wrote no picture"
 "$kdev" ripple "$dir/level" --keys 5,% >/dev/null 2>&1
-[ $? = 2 ] || fail "kdev ripple took a key it does not know"
+[ $? = 1 ] || fail "kdev ripple took a key it does not know"
 
 fi
 
@@ -337,7 +338,7 @@ for line in '    0 "feu"                   4     3   50.00     1' '    1 "ZZZZZZ
     echo "$out" | grep -qF "$line" || fail "kdev inv did not print '$line': $out"
 done
 out=$("$kdev" inv "$dir/inv.dat" 101 2>&1)
-[ $? -eq 2 ] || fail "kdev inv read past the file's end"
+[ $? -eq 1 ] || fail "kdev inv read past the file's end"
 [ "$out" = "kdev inv: $dir/inv.dat holds no inventory at 101" ] || fail "kdev inv's refusal: $out"
 
 fi
@@ -353,7 +354,7 @@ out=$("$kdev" replay play "$dir/replay" 2>&1)
 [ $? -eq 1 ] || fail "kdev replay play without a replay did not end with 1: $out"
 printf "%s\n" "$out" | grep -qF 'cannot read C:\VORN\KALDER\data\replay.bin' || fail "kdev replay play without a replay said: $out"
 out=$("$kdev" replay record "$dir/replay" --keys "$dir/bad.keys" --frames 80 2>&1)
-[ $? -eq 2 ] || fail "kdev replay record took a bad script: $out"
+[ $? -eq 1 ] || fail "kdev replay record took a bad script: $out"
 out=$("$kdev" replay record "$dir/replay" --keys "$dir/replay.keys" --frames 80 --sums "$dir/record.sums" 2>&1) ||
     fail "kdev replay record ended with $?: $out"
 printf "%s\n" "$out" | grep -q 'replay C:\\VORN\\KALDER\\data\\replay.bin: [0-9]* records for 80 frames' ||

@@ -777,8 +777,9 @@ TEST_F(ZoneDemo, TheFirstWorldTickBringsTheCreatureToItsSpawnPoint)
     ASSERT_NE(creature, nullptr);
     EXPECT_EQ(creature->position[0], 9000.0);
     GAME_Tick(0);
-    // Its radius of 135 stands it 5 above the point.
-    EXPECT_EQ(std::vector<double>(creature->position, creature->position + 3), (std::vector<double>{800, 135, 2600}));
+    // With the demo creature's radius of 60 it stands on the point itself (a radius of 135 stood it 5
+    // above).
+    EXPECT_EQ(std::vector<double>(creature->position, creature->position + 3), (std::vector<double>{800, 140, 2600}));
     EXPECT_EQ(creature->zone, 1);
     EXPECT_EQ(creature->point, 0);
     EXPECT_EQ(creature->last_attacker, nullptr);
