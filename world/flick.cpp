@@ -58,14 +58,19 @@ template <typename Op> void For_Lit_Actors(int32_t light, Op op)
     }
 }
 
-// The jitter toward a random point about the given position (the owner's, perhaps lifted).
+// The jitter toward a random point about the given position (the owner's, perhaps lifted). Every slot
+// the actor owns draws its three numbers, a stale one too (freed, or refused by the engine), so that the
+// draws after it stay where they belong; only a live light moves.
 void Jitter(const ActorRecord *actor, const double *at)
 {
     for (FLICK_Slot &s : FLICK_Slots) {
-        if (s.owner != actor || !Live(s)) {
+        if (s.owner != actor) {
             continue;
         }
         const uint32_t r0 = uint32_t(SYS_Rand()), r1 = uint32_t(SYS_Rand()), r2 = uint32_t(SYS_Rand());
+        if (!Live(s)) {
+            continue;
+        }
         const int32_t offset[3] = {int32_t(r0 * 800u / 32767u) - 400, int32_t(r1 * 400u / 32767u) - 200,
                                    int32_t(r2 * 800u / 32767u) - 400};
         for (int i = 0; i < 3; i++) {

@@ -296,10 +296,8 @@ void SPC_UpdateF27()
 
 void SPC_MoveF27(ActorRecord *actor)
 {
-    // The sway is the form's: a project without one draws nothing and turns nobody.
-    if (SPC_F27 == nullptr) {
-        return;
-    }
+    // Every project draws and sways, with the winged form or without: the draw keeps every later draw of
+    // the tick where it belongs, and the steering starts each project at 0.
     Drift_Steering();
     const double t = std::fmin(GAME_TimeFactor, 3.0);
     const int32_t anim = actor->current_anim;

@@ -481,14 +481,28 @@ TEST_F(SpcTest, TheSwayTurnsTheSteeredActorInItsFlyingMoves)
     }
     GAME_TimeFactor = 1.0;
 
-    // Without a form there is no sway, and no draw.
-    SPC_F27 = nullptr;
-    hero->current_anim = 8;
-    hero->heading_speed = -3;
-    const uint32_t state = SYS_RandState();
-    SPC_MoveF27(hero);
-    EXPECT_EQ(hero->heading_speed, -3);
-    EXPECT_EQ(SYS_RandState(), state);
+    // Without a form the steered actor sways all the same, from one draw: the same draw and turn as with
+    // the form.
+    const auto sway_from_seed = [&](ActorRecord *form) {
+        SPC_F27 = form;
+        hero->flags[5] = 0;
+        hero->current_anim = 8;
+        hero->heading_speed = -3;
+        hero->pitch_speed = 2;
+        SPC_Steering = 37.25f;
+        SYS_SRand(11);
+        SPC_MoveF27(hero);
+        return std::vector<int64_t>{hero->heading_speed, hero->pitch_speed, int64_t(SYS_RandState()),
+                                    int64_t(SPC_Steering * 1000.0f)};
+    };
+    ActorRecord *form = SPC_F27;
+    const std::vector<int64_t> with_form = sway_from_seed(form);
+    const std::vector<int64_t> without = sway_from_seed(nullptr);
+    EXPECT_EQ(without, with_form);
+    SYS_SRand(11);
+    SYS_Rand();
+    EXPECT_EQ(uint32_t(without[2]), SYS_RandState()) << "one draw";
+    EXPECT_NE(without[0], -3) << "the heading is pushed";
 }
 
 } // namespace
