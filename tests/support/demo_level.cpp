@@ -405,7 +405,7 @@ std::vector<uint8_t> DemoSceneModel()
                            {"FLECHE", "FLECHE", 0}, {"MUR", "MUR", 0}});
 }
 
-std::vector<uint8_t> DemoSceneCollision()
+CollMeshSpec DemoSceneCollisionMesh()
 {
     using namespace demo;
     const Mesh floor = GridMesh(kFloorX0, kFloorX1, kFloorZ0, kFloorZ1, kFloorY, kFloorCellsX, kFloorCellsZ);
@@ -413,8 +413,10 @@ std::vector<uint8_t> DemoSceneCollision()
     for (int j = 0; j < kFloorCellsZ; j++) {
         for (int i = 0; i < kFloorCellsX; i++) {
             const int32_t a = j * (kFloorCellsX + 1) + i, b = a + 1, c = a + kFloorCellsX + 1, d = c + 1;
-            triangles.push_back({a, c, b});
-            triangles.push_back({b, c, d});
+            // Facing up (-y), where the actors stand: a sphere that touches a face from behind is pushed
+            // out through it, so a floor facing down would let a deep landing through.
+            triangles.push_back({a, b, c});
+            triangles.push_back({b, d, c});
         }
     }
     // The walls' inner faces, as drawn; their tops are out of reach.
@@ -425,8 +427,10 @@ std::vector<uint8_t> DemoSceneCollision()
     for (const Vec3 &f : walls.faces) {
         triangles.push_back({f[0] + base, f[1] + base, f[2] + base});
     }
-    return CollisionImage(vertices, triangles).Finish().bytes;
+    return CollMeshSpec{vertices, triangles};
 }
+
+std::vector<uint8_t> DemoSceneCollision() { return DemoSceneCollisionMesh().Bytes(); }
 
 std::vector<uint8_t> DemoFloorMaterial() { return Material(FloorPalette(), DemoFloorPicture()); }
 std::vector<uint8_t> DemoCrateMaterial() { return Material(WoodPalette(), DemoCratePicture()); }
