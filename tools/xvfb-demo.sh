@@ -1405,16 +1405,33 @@ figure_pixels() { # png, geometry WxH+X+Y
 }
 
 # Whether the spirit's see-through stand-in shows beside the hero, with no glow ball over them: more
-# than 150 pixels of its blue, and four times as many as before the cast.
+# than 150 pixels of its blue, and four times as many as before the cast. The ball's pale yellow
+# covers about 12000 pixels; Project1's mana spheres and motes show up to about 2000 of it.
 stand_in_shown() { # see-through pixels before, png
     set -- "$1" $(figure_pixels "$2" "$view")
-    [ "$3" -gt 150 ] && [ "$3" -gt $((4 * $1)) ] && [ "$4" -lt 1500 ]
+    [ "$3" -gt 150 ] && [ "$3" -gt $((4 * $1)) ] && [ "$4" -lt 4000 ]
+}
+
+# Whether the view has moved since special-vid (more than 10000 pixels of the floor below the water)
+# with the stand-in still in it (more than 150 pixels of its see-through blue).
+view_moved_with_stand_in() { # png
+    set -- "$1" $(figure_pixels "$1" "$view")
+    [ "$3" -gt 150 ] && [ "$(floor_difference "$out/special-vid.png" "$1")" -gt 10000 ]
 }
 
 # Whether the hero's tan outline shows in the 3D view (more than 100 pixels of it).
 hero_outline_shows() { # png
     set -- $(figure_pixels "$1" "$view")
     [ "$1" -gt 100 ]
+}
+
+# Whether the spirit's flight is over: the stand-in's see-through blue down to a quarter of what it
+# showed after the cast, no glow ball, and the hero seen as before the cast, from the camera's own
+# distance behind him: his outline between half and twice what it was (while the camera follows the
+# stand-in beside him, he shows far larger, or not at all).
+hero_returned() { # outline before, see-through after, png
+    set -- "$1" "$2" $(figure_pixels "$3" "$view")
+    [ "$4" -lt $(($2 / 4)) ] && [ "$3" -gt $(($1 / 2)) ] && [ "$3" -lt $((2 * $1)) ] && [ "$5" -lt 4000 ]
 }
 
 # Holds Up until the hero has walked through Project0's exit into Project1: the HUD goes while the
@@ -1438,11 +1455,11 @@ walk_to_project1() {
 }
 
 # The special actors in make run's installation (build/demo/special, written afresh): the demo save
-# "Demo items" loaded from the title holds the spirit power in hand slot 2, and key 3 casts it: a
-# see-through copy of the hero appears beside it and Up steers the copy, the camera behind it, while the
-# hero stands. A new game then walks into Project1, where Space takes the fight stance and a tap of
-# Ctrl after another kicks until the charge is full: the hero turns into the winged form for about
-# half a minute, then comes back.
+# "Demo items" loaded from the title holds the spirit power in hand slot 2; the hero takes it through
+# Project0's exit, and in Project1 key 3 casts it: a see-through copy of the hero appears beside it and
+# Up steers the copy, the camera behind it, while the hero stands. A new game then walks into Project1,
+# where Space takes the fight stance and a tap of Ctrl after another kicks until the charge is full: the
+# hero turns into the winged form for about half a minute, then comes back.
 special_scenario() {
     out=$top/build/demo/special
     rm -rf "$out"
@@ -1457,9 +1474,14 @@ special_scenario() {
     xdotool key Return
     wait_level special-level
     check "special-level: Demo items loaded, the level and its HUD show" 0 "$?"
-    # The crate appears 3 s in, inside a glow ball of its own: the picture before the cast waits for it.
-    shot_until special-before crate_shown
-    check "special-before: the crate has appeared" 0 "$?"
+    # Project0 is no place for the cast: its creature runs at the hero, and a blow's knock-back takes
+    # the keys for its frames, a release of key 3 among them; and the sage walks up to the hero and
+    # talks, its list taking Up and Down. The save's spells go with the hero into Project1, where
+    # neither of them is.
+    walk_to_project1
+    check "the hero walks into Project1 with the save's spells" 0 "$?"
+    shot_until special-before hero_outline_shows
+    check "special-before: the hero shows in Project1" 0 "$?"
     set -- $(figure_pixels "$out/special-before.png" "$view")
     outline_before=$1 copy_before=$2
     # Key 3 chooses the hand slot when it goes down and casts when it comes up: held over a frame.
@@ -1468,35 +1490,27 @@ special_scenario() {
     # the stand-in to show.
     shot_until special-vid stand_in_shown "$copy_before"
     check "special-vid: the see-through stand-in beside the hero, once the glow ball has gone ($copy_before pixels before)" 0 "$?"
+    # Up walks the stand-in and the camera after it, while the hero stands: Up is held until the view
+    # has moved with the stand-in still in it, measured on the floor's checker below the water with a
+    # fuzz of 10% for the flickering lights, as the saves scenario does. Once the spirit's flight is
+    # over (512 frames) the stand-in goes and the camera comes back to the hero.
     set -- $(figure_pixels "$out/special-vid.png" "$view")
     copy_after=$2
-    # Up walks the stand-in away and the camera after it, while the hero stands; the view moves,
-    # measured on the floor's checker below the water with a fuzz of 10% for the flickering lights, as
-    # the saves scenario does. Once the spirit's flight is over (512 frames) the stand-in goes and the
-    # camera comes back to the hero.
     xdotool keydown Up
-    sleep 1.5
+    shot_until special-steered view_moved_with_stand_in
+    steered=$?
     xdotool keyup Up
-    import -window "$window" "$out/special-steered.png"
-    floor=640x100+0+320
-    convert "$out/special-before.png" -crop "$floor" +repage "$out/floor-a.png"
-    convert "$out/special-steered.png" -crop "$floor" +repage "$out/floor-b.png"
-    away=$(compare -fuzz 10% -metric AE "$out/floor-a.png" "$out/floor-b.png" null: 2>&1 | sed 's/ .*//')
-    rm -f "$out/floor-a.png" "$out/floor-b.png"
-    check "special-steered: Up moves the view with the stand-in ($away floor pixels changed)" yes \
-        "$([ "$away" -gt 10000 ] && echo yes || echo no)"
-    returned=no
-    for _ in $(seq 1 120); do
-        sleep 0.5
-        import -window "$window" "$out/special-returned.png"
-        set -- $(figure_pixels "$out/special-returned.png" "$view")
-        if [ "$2" -lt $((copy_after / 4)) ] && [ "$1" -gt $((outline_before / 2)) ] && [ "$3" -lt 1500 ]; then
-            returned=yes
-            break
-        fi
-    done
+    set -- $(figure_pixels "$out/special-steered.png" "$view")
+    check "special-steered: Up moves the view with the stand-in ($(floor_difference "$out/special-vid.png" "$out/special-steered.png") floor pixels changed, see-through $2)" 0 "$steered"
+    # The flight counts the game's frames: a loaded machine draws fewer of them a second, so this one
+    # wait is given two minutes.
+    wait_limit=120
+    shot_until special-returned hero_returned "$outline_before" "$copy_after"
+    returned=$?
+    wait_limit=60
+    set -- $(figure_pixels "$out/special-returned.png" "$view")
     check "special-returned: the flight over, the stand-in has gone and the camera shows the hero (outline $1, see-through $2)" \
-        yes "$returned"
+        0 "$returned"
     quit_chord "$pid"
     check "the spirit run ends with status 0 on Alt+X" 0 "$status"
 
