@@ -579,6 +579,30 @@ hue_is() { # hue, x, y, png
     [ "$(hue "$4" "$2" "$3")" = "$1" ]
 }
 
+# Whether a screenshot differs from another picture by more than the pixels given.
+differs_more() { # png, pixels, screenshot
+    [ "$(shot_difference "$1" "$3")" -gt "$2" ]
+}
+
+# From the title's main menu, "NEW GAME" lit: Left to "OPTIONS", Return opens its rows, Down to
+# "Automatic fight " and Return flips it, Escape goes back to the ring and Right lights "NEW GAME"
+# again; each key waits for what it shows. False when a step never showed.
+manual_fight() { # png prefix
+    rows=200x110+390+90
+    xdotool key Left
+    shot_until "$1-cell" hue_is gold 82 181 || return 1
+    xdotool key Return
+    shot_until "$1-rows" box_lit "$rows" || return 1
+    xdotool key Down
+    shot_until "$1-row" box_differs "$out/$1-rows.png" "$rows" || return 1
+    xdotool key Return
+    shot_until "$1-off" box_differs "$out/$1-row.png" "$rows" || return 1
+    xdotool key Escape
+    shot_until "$1-ring" hue_is gold 82 181 || return 1
+    xdotool key Right
+    shot_until "$1-new-game" hue_is gold 82 117
+}
+
 # kalder on the demo installation played by real keys: the title left with Space then Return on
 # "NEW GAME", then the hero at rest (the level's own motion I between two shots), jumped with Ctrl,
 # walked with Up and turned with Left, each shot compared with the one before; Alt+X ends it.
@@ -588,6 +612,12 @@ moves_scenario() {
     start_game kalder moves-kalder.out || return 1
     leave_intro moves-title window 0 1 1
     check "kalder shows its main menu" 0 "$?"
+    # The demo's creature comes at the hero within seconds, and with "Automatic fight " on he takes his
+    # stance by himself and turns to face it: Up then steps toward the creature, wherever it stands, and
+    # the walk and the turn end anywhere, by a wall too. The option is turned off first, so that the
+    # keys alone move him.
+    manual_fight moves-options
+    check "moves-options: \"Automatic fight \" turned off, NEW GAME lit again" 0 "$?"
     xdotool key Return
     wait_level moves-level
     check "the level is on screen" 0 "$?"
@@ -603,10 +633,11 @@ moves_scenario() {
 
     # The jump comes first, while the demo's creature is still far: once it comes near the hero takes
     # its fight stance by itself, and Ctrl no longer jumps.
+    # The pictures wait for the jump and then for the landing: on a loaded machine a picture taken at
+    # a set time after the key may come before the jump or after the landing.
     tap Control_L
-    import -window "$window" "$out/moves-jump.png"
-    sleep 1.5
-    import -window "$window" "$out/moves-landed.png"
+    shot_until moves-jump differs_more "$out/moves-rest-b.png" "$idle"
+    shot_until moves-landed differs_more "$out/moves-jump.png" "$idle"
     jump=$(shot_difference "$out/moves-rest-b.png" "$out/moves-jump.png")
     landed=$(shot_difference "$out/moves-jump.png" "$out/moves-landed.png")
     check "moves-jump differs from moves-rest-b by more than I ($jump)" yes \
