@@ -1485,9 +1485,10 @@ walk_to_project1() {
     return 1
 }
 
-# The special actors in make run's installation (build/demo/special, written afresh): the demo save
-# "Demo items" loaded from the title holds the spirit power in hand slot 2; the hero takes it through
-# Project0's exit, and in Project1 key 3 casts it: a see-through copy of the hero appears beside it and
+# The special actors in make run's installation (build/demo/special, written afresh; the spirit's run
+# in build/demo/special/spirit, the same without the sage): the demo save "Demo items" loaded from the
+# title holds the spirit power in hand slot 2; the hero takes it through Project0's exit, and in
+# Project1 key 3 casts it: a see-through copy of the hero appears beside it and
 # Up steers the copy, the camera behind it, while the hero stands. A new game then walks into Project1,
 # where Space takes the fight stance and a tap of Ctrl after another kicks until the charge is full: the
 # hero turns into the winged form for about half a minute, then comes back.
@@ -1499,16 +1500,19 @@ special_scenario() {
     # The 3D view above the HUD's band.
     view=640x390+0+0
 
-    start_game kalder special-spirit.out || return 1
+    # The spirit's run is played in an installation without the sage: the sage follows the hero, into
+    # Project1 too, and once near him it talks, its list taking Up, Down and Ctrl for as long as it is
+    # up, whenever that comes.
+    "$top/build/release/tools/mkdemo/mkdemo" --lantern "$out/spirit" >/dev/null || return 1
+    start_game kalder special-spirit.out "$out/spirit" || return 1
     title_load_list
     check "the title's save list shows" 0 "$?"
     xdotool key Return
     wait_level special-level
     check "special-level: Demo items loaded, the level and its HUD show" 0 "$?"
     # Project0 is no place for the cast: its creature runs at the hero, and a blow's knock-back takes
-    # the keys for its frames, a release of key 3 among them; and the sage walks up to the hero and
-    # talks, its list taking Up and Down. The save's spells go with the hero into Project1, where
-    # neither of them is.
+    # the keys for its frames, a release of key 3 among them. The save's spells go with the hero into
+    # Project1, where it is not.
     walk_to_project1
     check "the hero walks into Project1 with the save's spells" 0 "$?"
     shot_until special-before hero_outline_shows
