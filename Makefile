@@ -125,8 +125,8 @@ demo-title: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh title
 
-# The hero played by real keys under Xvfb, "Automatic fight " turned off first: jumped, walked and
-# turned; screenshots checked, build/demo/moves-*.png.
+# The hero played by real keys under Xvfb, in Project1 (Up through Project0's exit first): jumped,
+# walked and turned; screenshots checked, build/demo/moves-*.png.
 demo-moves: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh moves

@@ -399,6 +399,11 @@ wait_end() { # pid
         fi
         sleep 0.25
     done
+    # A program that does not end leaves its threads' stacks for whoever looks into why.
+    if command -v gdb >/dev/null; then
+        gdb -batch -p "$1" -ex "thread apply all bt" >"$out/stacks-$1.txt" 2>&1
+        echo "      the program did not end: its stacks in $out/stacks-$1.txt"
+    fi
     kill -TERM "$1" 2>/dev/null
     wait "$1"
     status=timeout
@@ -579,71 +584,76 @@ hue_is() { # hue, x, y, png
     [ "$(hue "$4" "$2" "$3")" = "$1" ]
 }
 
+# The topmost row of the hero's tan outline in the 3D view (rows 0..389), 999 without it.
+hero_top() { # png
+    convert "$1" -crop 640x390+0+0 +repage -depth 8 txt:- | awk -F'[(),:]' 'NR > 1 {
+        r = $4; g = $5; b = $6
+        if (r > 200 && g >= 165 && g <= 215 && b >= 125 && b <= 180 && r - b >= 55 && r - b <= 100) {
+            if (top == "" || $2 + 0 < top) { top = $2 + 0 }
+        }
+    } END { print (top == "" ? 999 : top) }'
+}
+
+# Whether the hero's top row in a screenshot lies within 8 rows of the one given.
+hero_top_near() { # row, png
+    top=$(hero_top "$2")
+    [ "$top" -ge $(($1 - 8)) ] && [ "$top" -le $(($1 + 8)) ]
+}
+
 # Whether a screenshot differs from another picture by more than the pixels given.
 differs_more() { # png, pixels, screenshot
     [ "$(shot_difference "$1" "$3")" -gt "$2" ]
 }
 
-# From the title's main menu, "NEW GAME" lit: Left to "OPTIONS", Return opens its rows, Down to
-# "Automatic fight " and Return flips it, Escape goes back to the ring and Right lights "NEW GAME"
-# again; each key waits for what it shows. False when a step never showed.
-manual_fight() { # png prefix
-    rows=200x110+390+90
-    xdotool key Left
-    shot_until "$1-cell" hue_is gold 82 181 || return 1
-    xdotool key Return
-    shot_until "$1-rows" box_lit "$rows" || return 1
-    xdotool key Down
-    shot_until "$1-row" box_differs "$out/$1-rows.png" "$rows" || return 1
-    xdotool key Return
-    shot_until "$1-off" box_differs "$out/$1-row.png" "$rows" || return 1
-    xdotool key Escape
-    shot_until "$1-ring" hue_is gold 82 181 || return 1
-    xdotool key Right
-    shot_until "$1-new-game" hue_is gold 82 117
-}
-
-# kalder on the demo installation played by real keys: the title left with Space then Return on
-# "NEW GAME", then the hero at rest (the level's own motion I between two shots), jumped with Ctrl,
-# walked with Up and turned with Left, each shot compared with the one before; Alt+X ends it.
+# kalder on the demo installation played by real keys: "NEW GAME" from the title, Up through Project0's
+# exit, then in Project1 the hero at rest (the level's own motion I between two shots), jumped with
+# Ctrl (his outline rises and comes back), walked with Up and turned with Left, each shot compared with
+# the one before; Alt+X ends it.
 moves_scenario() {
     write_demo || return 1
 
     start_game kalder moves-kalder.out || return 1
     leave_intro moves-title window 0 1 1
     check "kalder shows its main menu" 0 "$?"
-    # The demo's creature comes at the hero within seconds, and with "Automatic fight " on he takes his
-    # stance by himself and turns to face it: Up then steps toward the creature, wherever it stands, and
-    # the walk and the turn end anywhere, by a wall too. The option is turned off first, so that the
-    # keys alone move him.
-    manual_fight moves-options
-    check "moves-options: \"Automatic fight \" turned off, NEW GAME lit again" 0 "$?"
     xdotool key Return
     wait_level moves-level
     check "the level is on screen" 0 "$?"
-    # The trigger's crate appears 3 s in, far ahead on the hero's left, inside a glow ball: the rest is
-    # measured once it stands there.
-    shot_until moves-crate crate_shown
-    check "moves-crate: the crate has appeared" 0 "$?"
+    # Project0's creature comes at the hero within seconds: its blows knock him back, and the keys do
+    # nothing while he reels (a jump pressed then is lost), and with "Automatic fight " on he turns to
+    # face it. The moves are played in Project1, where it is not: Up walks the hero through Project0's
+    # exit.
+    walk_to_project1
+    check "the hero walks into Project1" 0 "$?"
+    view=640x390+0+0
+    shot_until moves-project1 hero_outline_shows
+    check "moves-project1: the hero shows in Project1" 0 "$?"
     import -window "$window" "$out/moves-rest-a.png"
     sleep 0.3
     import -window "$window" "$out/moves-rest-b.png"
     idle=$(shot_difference "$out/moves-rest-a.png" "$out/moves-rest-b.png")
     echo "      idle motion I = $idle pixels"
 
-    # The jump comes first, while the demo's creature is still far: once it comes near the hero takes
-    # its fight stance by itself, and Ctrl no longer jumps.
-    # The pictures wait for the jump and then for the landing: on a loaded machine a picture taken at
-    # a set time after the key may come before the jump or after the landing.
+    # The jump lasts about two thirds of a second, shorter than a loaded machine's screenshot:
+    # tools/xtop.py reads the top row of the hero's outline straight from the X server, Ctrl is struck
+    # once it reads, and the highest row of the next three seconds must lie more than 10 rows above
+    # the one at rest.
+    rest_top=$(hero_top "$out/moves-rest-b.png")
+    rm -f "$out/moves-jump.started"
+    python3 "$top/tools/xtop.py" "$(printf '%d' "$window")" 3 "$out/moves-jump.started" >"$out/moves-jump.txt" &
+    sampler=$!
+    for _ in $(seq 1 100); do
+        [ -e "$out/moves-jump.started" ] && break
+        sleep 0.1
+    done
     tap Control_L
-    shot_until moves-jump differs_more "$out/moves-rest-b.png" "$idle"
-    shot_until moves-landed differs_more "$out/moves-jump.png" "$idle"
-    jump=$(shot_difference "$out/moves-rest-b.png" "$out/moves-jump.png")
-    landed=$(shot_difference "$out/moves-jump.png" "$out/moves-landed.png")
-    check "moves-jump differs from moves-rest-b by more than I ($jump)" yes \
-        "$([ "$jump" -gt "$idle" ] && echo yes || echo no)"
-    check "moves-landed differs from moves-jump by more than I ($landed)" yes \
-        "$([ "$landed" -gt "$idle" ] && echo yes || echo no)"
+    wait "$sampler"
+    rm -f "$out/moves-jump.started"
+    read -r jump_top _ samples <"$out/moves-jump.txt"
+    import -window "$window" "$out/moves-jump.png"
+    check "moves-jump: the hero rises (his top from row $rest_top to ${jump_top:-none} in ${samples:-no} pictures)" yes \
+        "$([ "${jump_top:-999}" -lt $((rest_top - 10)) ] && echo yes || echo no)"
+    shot_until moves-landed hero_top_near "$rest_top"
+    check "moves-landed: the hero stands again (his top at row $(hero_top "$out/moves-landed.png"), $rest_top before)" 0 "$?"
 
     xdotool keydown Up
     sleep 2
