@@ -1454,10 +1454,11 @@ stand_in_shown() { # see-through pixels before, png
 }
 
 # Whether the view has moved since special-vid (more than 10000 pixels of the floor below the water)
-# with the stand-in still in it (more than 150 pixels of its see-through blue).
+# with the stand-in still in it (more than 50 pixels of its see-through blue, of which Project1 shows
+# none without it).
 view_moved_with_stand_in() { # png
     set -- "$1" $(figure_pixels "$1" "$view")
-    [ "$3" -gt 150 ] && [ "$(floor_difference "$out/special-vid.png" "$1")" -gt 10000 ]
+    [ "$3" -gt 50 ] && [ "$(floor_difference "$out/special-vid.png" "$1")" -gt 10000 ]
 }
 
 # Whether the hero's tan outline shows in the 3D view (more than 100 pixels of it).
