@@ -125,8 +125,8 @@ demo-title: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh title
 
-# The hero played by real keys under Xvfb: jumped, walked and turned; screenshots checked,
-# build/demo/moves-*.png.
+# The hero played by real keys under Xvfb, in Project1 (Up through Project0's exit first): jumped,
+# walked and turned; screenshots checked, build/demo/moves-*.png.
 demo-moves: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh moves
@@ -203,8 +203,9 @@ demo-panels: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh panels
 
-# The special actors under Xvfb, in make run's installation: the demo save loaded from the title, key 3
-# casts its spirit power and Up steers the hero's see-through stand-in; then a new game walks into
+# The special actors under Xvfb, in make run's installation: the demo save loaded from the title and
+# walked into Project1, where key 3 casts its spirit power and Up steers the hero's see-through
+# stand-in; then a new game walks into
 # Project1, where the stance and a run of kicks turn the hero into the winged form for about half a
 # minute; screenshots checked, build/demo/special/special-*.png.
 demo-special: release
