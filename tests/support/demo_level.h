@@ -193,6 +193,19 @@ inline bool WriteDemoLevel(const TempDrives &drives) { return WriteDemoLevel(dri
 // The whole demo installation on two drive folders: drive_c the hard disk with the installation
 // folder, drive_d the first disc with the data. false when something cannot be written.
 bool WriteDemoInstallation(const std::string &drive_c, const std::string &drive_d, const DemoOptions &options = {});
+// The demo's models, level and installation are written from memory after their first write in a
+// process (per kind and options, byte for byte the same); while a DemoMemoOff lives, every write runs
+// the writers afresh, as the test that compares the two does.
+class DemoMemoOff {
+public:
+    DemoMemoOff();
+    ~DemoMemoOff();
+    DemoMemoOff(const DemoMemoOff &) = delete;
+    DemoMemoOff &operator=(const DemoMemoOff &) = delete;
+
+private:
+    bool was_;
+};
 // The same under folder/drives/C and folder/drives/D, where the programs look by default.
 bool WriteDemoInstallation(const std::string &folder, const DemoOptions &options = {});
 inline bool WriteDemoInstallation(const TempDrives &drives, const DemoOptions &options = {})
