@@ -49,7 +49,6 @@ bool CrossesDecor(const int32_t *from, const int32_t *to)
 struct CameraAmongWalls : ::testing::Test {
     kalder_test::PhysicsScene scene{Room(), 1};
     ActorRecord *subject = scene.Actor(0);
-    OBJ_ViewParams saved_view = OBJ_View;
 
     void SetUp() override
     {
@@ -77,7 +76,6 @@ struct CameraAmongWalls : ::testing::Test {
         CAM_E = CAM_F = -80;
         CAM_AimDivisor = 6;
         CAM_FixedHeading = 0;
-        OBJ_View = saved_view;
         PRJ_CurrentRecord = LevelRecord{};
         PRJ_Current = nullptr;
         GAME_TimeFactor = 1.0;

@@ -108,9 +108,14 @@ TEST_F(Camera, EachEventStartsItsModeWithItsArguments)
     other.node = Clone_Obj(figure);
     const int32_t there[3] = {-500, -100, 300};
     Set_Obj_Pos(other.node, there);
-    static CAM_FixedRecord fixed = {{1, 2, 3}, {4, 5, 6}, 30};
-    static CAM_ShotRecord shot = {{7, 8, 9}, nullptr, 40};
-    static CAM_ObjectRecord on = {nullptr, {10, 11, 12}, 50};
+    // The records outlive their events, as the game's posters keep them; each run fills them anew (the
+    // case rewrites one).
+    static CAM_FixedRecord fixed;
+    static CAM_ShotRecord shot;
+    static CAM_ObjectRecord on;
+    fixed = {{1, 2, 3}, {4, 5, 6}, 30};
+    shot = {{7, 8, 9}, nullptr, 40};
+    on = {nullptr, {10, 11, 12}, 50};
     shot.subject = &other;
     on.object = &other;
 
