@@ -35,11 +35,11 @@ struct Camera : Figure {
     }
     void TearDown() override
     {
-        CAM_Exit();
         // The follow camera's subject is this fixture's figure: a later case must not find it there.
-        CAM_Follow = {};
-        CAM_LastSubject = nullptr;
-        CAM_Mode = CAM_NOT_STARTED;
+        kalder_test::ResetCamera();
+        OPT_CameraPreset = 0;
+        PRJ_CurrentRecord = LevelRecord{};
+        PRJ_Current = &PRJ_CurrentRecord;
         Figure::TearDown();
     }
     void Put(const int32_t *p)
