@@ -55,7 +55,6 @@ bool CrossesDecor(const int32_t *from, const int32_t *to)
 struct CameraAmongWalls : ::testing::Test {
     kalder_test::PhysicsScene scene{Room(), 1};
     ActorRecord *subject = scene.Actor(0);
-    OBJ_ViewParams saved_view = OBJ_View;
 
     void SetUp() override
     {
@@ -76,16 +75,9 @@ struct CameraAmongWalls : ::testing::Test {
     void TearDown() override
     {
         // Back to what a fresh start holds.
-        CAM_Init();
-        CAM_Exit();
-        CAM_A = CAM_B = 1024;
-        CAM_C = CAM_D = 528;
-        CAM_E = CAM_F = -80;
-        CAM_AimDivisor = 6;
-        CAM_FixedHeading = 0;
-        OBJ_View = saved_view;
+        kalder_test::ResetCamera();
         PRJ_CurrentRecord = LevelRecord{};
-        PRJ_Current = nullptr;
+        PRJ_Current = &PRJ_CurrentRecord;
         GAME_TimeFactor = 1.0;
     }
     void Put(int32_t x, int32_t z, int32_t heading)
