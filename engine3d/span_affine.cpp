@@ -3,13 +3,28 @@
 
 using Affine = Span_Affine_Walk;
 
+namespace {
+
+// The shortest span drawn in groups of eight.
+constexpr int32_t Span_Group_Threshold = 16;
+
+} // namespace
+
 void Span_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
 {
     const uint8_t *s = W_Ptr(surface);
     const Span_Texture tex = Span_Get_Texture(s);
     const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
     Affine a(s, x_start);
-    for (int32_t i = 0; i < count; i++, a.Step()) {
+    int32_t i = 0;
+    // A long span forms its texel offsets eight at a time (Span_Affine_Groups8); on a short one the
+    // set-up of the lanes costs more than it saves.
+    if (count >= Span_Group_Threshold) {
+        Span_Affine_Groups8(
+            a, count / 8, [&](auto, int32_t k, uint32_t at) { dst[k] = Span_Row_Colour(colours, tex.texels[at]); }, [](int32_t) {});
+        i = count / 8 * 8;
+    }
+    for (; i < count; i++, a.Step()) {
         dst[i] = Span_Row_Colour(colours, tex.texels[a.Texel()]);
     }
 }
@@ -31,7 +46,36 @@ void Span_Blend_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t s
     const Span_Texture tex = Span_Get_Texture(s);
     const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
     Affine a(s, x_start);
-    for (int32_t i = 0; i < count; i++, a.Step()) {
+    int32_t i = 0;
+#if defined(__SSE2__)
+    // Eight pixels at a time: the colours gathered into vector lanes, each pixel's pair mask by its
+    // address, which repeats from group to group; the first pixel of the span keeps blue whole.
+    const int32_t whole = count / 8;
+    if (count >= Span_Group_Threshold) {
+        const bool odd = (reinterpret_cast<uintptr_t>(dst) & 2) != 0;
+        const __m128i masks = odd ? _mm_setr_epi16(-0x822, -0x821, -0x822, -0x821, -0x822, -0x821, -0x822, -0x821)
+                                  : _mm_setr_epi16(-0x821, -0x822, -0x821, -0x822, -0x821, -0x822, -0x821, -0x822);
+        const __m128i first = _mm_insert_epi16(masks, 0xF7DF, 0);
+        const __m128i one = _mm_set1_epi16(1);
+        __m128i colour8 = _mm_setzero_si128();
+        Span_Affine_Groups8(
+            a, whole,
+            [&](auto lane, int32_t, uint32_t at) {
+                colour8 = _mm_insert_epi16(colour8, Span_Row_Colour(colours, tex.texels[at]), decltype(lane)::value);
+            },
+            [&](int32_t k) {
+                __m128i *out = reinterpret_cast<__m128i *>(dst + k);
+                const __m128i m = k == 0 ? first : masks;
+                const __m128i x = _mm_and_si128(colour8, m), y = _mm_and_si128(_mm_loadu_si128(out), m);
+                // (x + y) / 2 over 17 bits, in 16-bit lanes.
+                const __m128i half = _mm_add_epi16(_mm_add_epi16(_mm_srli_epi16(x, 1), _mm_srli_epi16(y, 1)),
+                                                   _mm_and_si128(_mm_and_si128(x, y), one));
+                _mm_storeu_si128(out, half);
+            });
+        i = whole * 8;
+    }
+#endif
+    for (; i < count; i++, a.Step()) {
         dst[i] = Span_Half_Sum(Span_Row_Colour(colours, tex.texels[a.Texel()]), dst[i], Span_Pair_Mask(dst, i));
     }
 }

@@ -1,6 +1,12 @@
 // The stepping that span routines of several families share: the affine walk of u and v, the carry
 // addressing of 8-bit fractions, and the perspective walk for routines that draw its texels their own way.
 #pragma once
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
+#include <type_traits>
+
 #include "engine3d/span_routines.h"
 
 // Values are given at the edge's column; a span that starts right of it moves them on by whole columns,
@@ -32,6 +38,65 @@ struct Span_Affine_Walk {
         v += dv;
     }
 };
+
+// Walks `groups` groups of eight pixels from where `a` stands and leaves `a` after the last. For each
+// pixel k = 0 .. 8 * groups - 1 in order it calls f(lane, k, offset), lane k % 8 as a type's constant
+// (std::integral_constant) and offset the one Texel() gives; after each group it calls done(first k).
+// The offsets of eight pixels are formed at once in vector lanes: u and v of pixel k are the start plus
+// k steps, which wraps at 32 bits exactly as stepping one at a time does.
+template <class F, class D> inline void Span_Affine_Groups8(Span_Affine_Walk &a, int32_t groups, F &&f, D &&done)
+{
+    using L0 = std::integral_constant<int, 0>;
+    using L1 = std::integral_constant<int, 1>;
+    using L2 = std::integral_constant<int, 2>;
+    using L3 = std::integral_constant<int, 3>;
+    using L4 = std::integral_constant<int, 4>;
+    using L5 = std::integral_constant<int, 5>;
+    using L6 = std::integral_constant<int, 6>;
+    using L7 = std::integral_constant<int, 7>;
+#if defined(__SSE2__)
+    const uint32_t u = a.u, v = a.v, du = a.du, dv = a.dv;
+    __m128i u0 = _mm_setr_epi32(int32_t(u), int32_t(u + du), int32_t(u + 2 * du), int32_t(u + 3 * du));
+    __m128i v0 = _mm_setr_epi32(int32_t(v), int32_t(v + dv), int32_t(v + 2 * dv), int32_t(v + 3 * dv));
+    const __m128i du4 = _mm_set1_epi32(int32_t(4 * du)), dv4 = _mm_set1_epi32(int32_t(4 * dv));
+    const __m128i rows = _mm_set1_epi32(int32_t(0xFFFFFF00u));
+    const auto offsets = [&rows](__m128i uu, __m128i vv) {
+        // Lanes of 32 bits: the offsets kept inside the map are their low halves, the even 16-bit lanes.
+        return _mm_add_epi32(_mm_and_si128(_mm_srai_epi32(vv, 8), rows), _mm_srai_epi32(uu, 16));
+    };
+    for (int32_t g = 0; g < groups; g++) {
+        const __m128i u1 = _mm_add_epi32(u0, du4), v1 = _mm_add_epi32(v0, dv4);
+        const __m128i lo = offsets(u0, v0), hi = offsets(u1, v1);
+        const int32_t k = g * 8;
+        f(L0{}, k + 0, uint32_t(_mm_extract_epi16(lo, 0)));
+        f(L1{}, k + 1, uint32_t(_mm_extract_epi16(lo, 2)));
+        f(L2{}, k + 2, uint32_t(_mm_extract_epi16(lo, 4)));
+        f(L3{}, k + 3, uint32_t(_mm_extract_epi16(lo, 6)));
+        f(L4{}, k + 4, uint32_t(_mm_extract_epi16(hi, 0)));
+        f(L5{}, k + 5, uint32_t(_mm_extract_epi16(hi, 2)));
+        f(L6{}, k + 6, uint32_t(_mm_extract_epi16(hi, 4)));
+        f(L7{}, k + 7, uint32_t(_mm_extract_epi16(hi, 6)));
+        done(k);
+        u0 = _mm_add_epi32(u1, du4);
+        v0 = _mm_add_epi32(v1, dv4);
+    }
+    a.u = u + uint32_t(8 * groups) * du;
+    a.v = v + uint32_t(8 * groups) * dv;
+#else
+    for (int32_t g = 0; g < groups; g++) {
+        const int32_t k = g * 8;
+        f(L0{}, k + 0, a.Texel()), a.Step();
+        f(L1{}, k + 1, a.Texel()), a.Step();
+        f(L2{}, k + 2, a.Texel()), a.Step();
+        f(L3{}, k + 3, a.Texel()), a.Step();
+        f(L4{}, k + 4, a.Texel()), a.Step();
+        f(L5{}, k + 5, a.Texel()), a.Step();
+        f(L6{}, k + 6, a.Texel()), a.Step();
+        f(L7{}, k + 7, a.Texel()), a.Step();
+        done(k);
+    }
+#endif
+}
 
 // Carry addressing of u and v in 24.8 (8-bit fractions): whole v rows of 256 plus whole u, u past 255
 // running into the next row; kept inside the 64 KB map.

@@ -292,14 +292,22 @@ TEST_F(SpanTest, AffineBlendsMixTexelAndPixel)
     Set32(SURF_U_X, 0x10000);
     Set32(SURF_V_X, 0);
     Set8(SURF_SHADE, 3);
-    // Pixel x reads texel (16, x + 4) when the span starts at 0 on the edge.
+    // Pixel x reads texel (16, x + 4) when the span starts at 0 on the edge. Long spans are drawn eight
+    // pixels at a time: the pixels under them vary, so that a sum past 16 bits would show.
     for (int32_t start : {0, 1}) {
-        std::fill(std::begin(line), std::end(line), 0xFFFF);
-        Draw(-3, start, 6);
-        for (int32_t x = start; x < start + 6; x++) {
-            const uint32_t colour = 3 << 11 | texels()[0x1000 + x + 4];
-            const uint32_t mask = (x % 2 == 1 && x > start) ? 0xF7DE : 0xF7DF;
-            ASSERT_EQ(line[x], ((colour & mask) + (0xFFFF & mask)) >> 1) << "start " << start << " x " << x;
+        for (int32_t count : {6, 16, 17, 23, 40}) {
+            for (int32_t x = 0; x < int32_t(std::size(line)); x++) {
+                line[x] = uint16_t(0xFFFF - 0x0841 * uint32_t(x % 7));
+            }
+            const std::vector<uint16_t> under(std::begin(line), std::end(line));
+            Draw(-3, start, count);
+            for (int32_t x = start; x < start + count; x++) {
+                const uint32_t colour = 3 << 11 | texels()[0x1000 + x + 4];
+                const uint32_t mask = (x % 2 == 1 && x > start) ? 0xF7DE : 0xF7DF;
+                ASSERT_EQ(line[x], ((colour & mask) + (under[size_t(x)] & mask)) >> 1)
+                    << "start " << start << " count " << count << " x " << x;
+            }
+            ASSERT_EQ(line[start + count], under[size_t(start + count)]);
         }
     }
     std::fill(std::begin(line), std::end(line), 0xFFFF);
