@@ -17,7 +17,7 @@ RELEASE := build/release
 TESTS := build/test
 DEMO := build/demo
 
-.PHONY: all deps game test-shuffled release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options demo-editor demo-menu demo-panels demo-special
+.PHONY: all deps game test-shuffled test-run test-side-builds fuzz-build fuzz-smoke release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options demo-editor demo-menu demo-panels demo-special
 
 all: release
 
@@ -53,14 +53,24 @@ rundx: game
 	$(RELEASE)/tools/mkdemo/mkdemo --sage --lantern $(DEMO)
 	cd $(DEMO) && ../release/programs/kalderdx
 
-# The sanitizer build and every test, the release build under -Werror, then each fuzzer for a few
-# seconds over its seeds and regressions.
+# The sanitizer build and every test; while the tests run, the release build under -Werror and the
+# fuzz build, at a low priority so that the long test processes keep their cores and the builds take
+# what the tests leave; then each fuzzer for a few seconds over the seeds the tests wrote.
 test: deps
 	cmake -S . -B $(TESTS) $(call GENERATOR,$(TESTS)) -DCMAKE_BUILD_TYPE=Debug -DKALDER_SANITIZE=ON -DKALDER_WERROR=ON -DKALDER_BENCH=OFF
 	cmake --build $(TESTS) -j $(JOBS)
-	cd $(TESTS) && ctest --output-on-failure -j $(JOBS) -LE shuffled
-	$(MAKE) release-werror
-	$(MAKE) fuzz FUZZ_TIME=3 FUZZ_SEEDS=$(abspath $(TESTS))/fuzz/fuzz-seeds
+	$(MAKE) --no-print-directory -j2 test-run test-side-builds
+	$(MAKE) --no-print-directory fuzz-smoke FUZZ_TIME=3 FUZZ_SEEDS=$(abspath $(TESTS))/fuzz/fuzz-seeds
+
+test-run:
+	cd $(TESTS) && ctest --output-on-failure -j $(JOBS)
+
+# Their output goes to a log, shown whole if one fails, so that it does not interleave with the tests'.
+SIDE_LOG = $(TESTS)/side-builds.log
+test-side-builds:
+	@echo "release -Werror and fuzz builds beside the tests: $(SIDE_LOG)"
+	@if nice -n 15 $(MAKE) --no-print-directory release-werror fuzz-build FUZZ_TIME=3 FUZZ_SEEDS=$(abspath $(TESTS))/fuzz/fuzz-seeds > $(SIDE_LOG) 2>&1; \
+	then echo "release -Werror and fuzz builds: done"; else cat $(SIDE_LOG); exit 1; fi
 
 # The six largest test programs each as one process with its cases shuffled, for three seeds, on the
 # sanitizer build: a test that passes only in the order it was written fails here.
@@ -77,9 +87,14 @@ FUZZ_RUNS ?=
 FUZZ_SEEDS ?=
 FUZZ_TIME ?= $(if $(FUZZ_RUNS),0,20)
 FUZZ_TIMEOUT = $(if $(filter 0,$(FUZZ_TIME)),86400,$$(( $(FUZZ_TIME) + 120 )))
-fuzz: deps
+fuzz: fuzz-build
+	$(MAKE) --no-print-directory fuzz-smoke
+
+fuzz-build: deps
 	CC=clang-14 CXX=clang++-14 cmake -S . -B $(FUZZ) $(call GENERATOR,$(FUZZ)) -DCMAKE_BUILD_TYPE=Debug -DKALDER_FUZZ=ON -DKALDER_TESTS=OFF -DKALDER_BENCH=OFF -DKALDER_WERROR=ON -DKALDER_FUZZ_TIME=$(FUZZ_TIME) -DKALDER_FUZZ_RUNS=$(FUZZ_RUNS) -DKALDER_FUZZ_SEED_DIR=$(FUZZ_SEEDS)
 	cmake --build $(FUZZ) -j $(JOBS) --target fuzzers
+
+fuzz-smoke:
 	cd $(FUZZ) && ctest -L fuzz --output-on-failure -j $(JOBS) --timeout $(FUZZ_TIMEOUT)
 
 bench-build: release
@@ -125,8 +140,8 @@ demo-title: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh title
 
-# The hero played by real keys under Xvfb: jumped, walked and turned; screenshots checked,
-# build/demo/moves-*.png.
+# The hero played by real keys under Xvfb, in Project1 (Up through Project0's exit first): jumped,
+# walked and turned; screenshots checked, build/demo/moves-*.png.
 demo-moves: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh moves
@@ -203,8 +218,9 @@ demo-panels: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh panels
 
-# The special actors under Xvfb, in make run's installation: the demo save loaded from the title, key 3
-# casts its spirit power and Up steers the hero's see-through stand-in; then a new game walks into
+# The special actors under Xvfb, in make run's installation: the demo save loaded from the title and
+# walked into Project1, where key 3 casts its spirit power and Up steers the hero's see-through
+# stand-in; then a new game walks into
 # Project1, where the stance and a run of kicks turn the hero into the winged form for about half a
 # minute; screenshots checked, build/demo/special/special-*.png.
 demo-special: release

@@ -399,6 +399,11 @@ wait_end() { # pid
         fi
         sleep 0.25
     done
+    # A program that does not end leaves its threads' stacks for whoever looks into why.
+    if command -v gdb >/dev/null; then
+        gdb -batch -p "$1" -ex "thread apply all bt" >"$out/stacks-$1.txt" 2>&1
+        echo "      the program did not end: its stacks in $out/stacks-$1.txt"
+    fi
     kill -TERM "$1" 2>/dev/null
     wait "$1"
     status=timeout
@@ -579,9 +584,31 @@ hue_is() { # hue, x, y, png
     [ "$(hue "$4" "$2" "$3")" = "$1" ]
 }
 
-# kalder on the demo installation played by real keys: the title left with Space then Return on
-# "NEW GAME", then the hero at rest (the level's own motion I between two shots), jumped with Ctrl,
-# walked with Up and turned with Left, each shot compared with the one before; Alt+X ends it.
+# The topmost row of the hero's tan outline in the 3D view (rows 0..389), 999 without it.
+hero_top() { # png
+    convert "$1" -crop 640x390+0+0 +repage -depth 8 txt:- | awk -F'[(),:]' 'NR > 1 {
+        r = $4; g = $5; b = $6
+        if (r > 200 && g >= 165 && g <= 215 && b >= 125 && b <= 180 && r - b >= 55 && r - b <= 100) {
+            if (top == "" || $2 + 0 < top) { top = $2 + 0 }
+        }
+    } END { print (top == "" ? 999 : top) }'
+}
+
+# Whether the hero's top row in a screenshot lies within 8 rows of the one given.
+hero_top_near() { # row, png
+    top=$(hero_top "$2")
+    [ "$top" -ge $(($1 - 8)) ] && [ "$top" -le $(($1 + 8)) ]
+}
+
+# Whether a screenshot differs from another picture by more than the pixels given.
+differs_more() { # png, pixels, screenshot
+    [ "$(shot_difference "$1" "$3")" -gt "$2" ]
+}
+
+# kalder on the demo installation played by real keys: "NEW GAME" from the title, Up through Project0's
+# exit, then in Project1 the hero at rest (the level's own motion I between two shots), jumped with
+# Ctrl (his outline rises and comes back), walked with Up and turned with Left, each shot compared with
+# the one before; Alt+X ends it.
 moves_scenario() {
     write_demo || return 1
 
@@ -591,28 +618,42 @@ moves_scenario() {
     xdotool key Return
     wait_level moves-level
     check "the level is on screen" 0 "$?"
-    # The trigger's crate appears 3 s in, far ahead on the hero's left, inside a glow ball: the rest is
-    # measured once it stands there.
-    shot_until moves-crate crate_shown
-    check "moves-crate: the crate has appeared" 0 "$?"
+    # Project0's creature comes at the hero within seconds: its blows knock him back, and the keys do
+    # nothing while he reels (a jump pressed then is lost), and with "Automatic fight " on he turns to
+    # face it. The moves are played in Project1, where it is not: Up walks the hero through Project0's
+    # exit.
+    walk_to_project1
+    check "the hero walks into Project1" 0 "$?"
+    view=640x390+0+0
+    shot_until moves-project1 hero_outline_shows
+    check "moves-project1: the hero shows in Project1" 0 "$?"
     import -window "$window" "$out/moves-rest-a.png"
     sleep 0.3
     import -window "$window" "$out/moves-rest-b.png"
     idle=$(shot_difference "$out/moves-rest-a.png" "$out/moves-rest-b.png")
     echo "      idle motion I = $idle pixels"
 
-    # The jump comes first, while the demo's creature is still far: once it comes near the hero takes
-    # its fight stance by itself, and Ctrl no longer jumps.
+    # The jump lasts about two thirds of a second, shorter than a loaded machine's screenshot:
+    # tools/xtop.py reads the top row of the hero's outline straight from the X server, Ctrl is struck
+    # once it reads, and the highest row of the next three seconds must lie more than 10 rows above
+    # the one at rest.
+    rest_top=$(hero_top "$out/moves-rest-b.png")
+    rm -f "$out/moves-jump.started"
+    python3 "$top/tools/xtop.py" "$(printf '%d' "$window")" 3 "$out/moves-jump.started" >"$out/moves-jump.txt" &
+    sampler=$!
+    for _ in $(seq 1 100); do
+        [ -e "$out/moves-jump.started" ] && break
+        sleep 0.1
+    done
     tap Control_L
+    wait "$sampler"
+    rm -f "$out/moves-jump.started"
+    read -r jump_top _ samples <"$out/moves-jump.txt"
     import -window "$window" "$out/moves-jump.png"
-    sleep 1.5
-    import -window "$window" "$out/moves-landed.png"
-    jump=$(shot_difference "$out/moves-rest-b.png" "$out/moves-jump.png")
-    landed=$(shot_difference "$out/moves-jump.png" "$out/moves-landed.png")
-    check "moves-jump differs from moves-rest-b by more than I ($jump)" yes \
-        "$([ "$jump" -gt "$idle" ] && echo yes || echo no)"
-    check "moves-landed differs from moves-jump by more than I ($landed)" yes \
-        "$([ "$landed" -gt "$idle" ] && echo yes || echo no)"
+    check "moves-jump: the hero rises (his top from row $rest_top to ${jump_top:-none} in ${samples:-no} pictures)" yes \
+        "$([ "${jump_top:-999}" -lt $((rest_top - 10)) ] && echo yes || echo no)"
+    shot_until moves-landed hero_top_near "$rest_top"
+    check "moves-landed: the hero stands again (his top at row $(hero_top "$out/moves-landed.png"), $rest_top before)" 0 "$?"
 
     xdotool keydown Up
     sleep 2
@@ -1405,16 +1446,34 @@ figure_pixels() { # png, geometry WxH+X+Y
 }
 
 # Whether the spirit's see-through stand-in shows beside the hero, with no glow ball over them: more
-# than 150 pixels of its blue, and four times as many as before the cast.
+# than 150 pixels of its blue, and four times as many as before the cast. The ball's pale yellow
+# covers about 12000 pixels; Project1's mana spheres and motes show up to about 2000 of it.
 stand_in_shown() { # see-through pixels before, png
     set -- "$1" $(figure_pixels "$2" "$view")
-    [ "$3" -gt 150 ] && [ "$3" -gt $((4 * $1)) ] && [ "$4" -lt 1500 ]
+    [ "$3" -gt 150 ] && [ "$3" -gt $((4 * $1)) ] && [ "$4" -lt 4000 ]
+}
+
+# Whether the view has moved since special-vid (more than 10000 pixels of the floor below the water)
+# with the stand-in still in it (more than 50 pixels of its see-through blue, of which Project1 shows
+# none without it).
+view_moved_with_stand_in() { # png
+    set -- "$1" $(figure_pixels "$1" "$view")
+    [ "$3" -gt 50 ] && [ "$(floor_difference "$out/special-vid.png" "$1")" -gt 10000 ]
 }
 
 # Whether the hero's tan outline shows in the 3D view (more than 100 pixels of it).
 hero_outline_shows() { # png
     set -- $(figure_pixels "$1" "$view")
     [ "$1" -gt 100 ]
+}
+
+# Whether the spirit's flight is over: the stand-in's see-through blue down to a quarter of what it
+# showed after the cast, no glow ball, and the hero seen as before the cast, from the camera's own
+# distance behind him: his outline between half and twice what it was (while the camera follows the
+# stand-in beside him, he shows far larger, or not at all).
+hero_returned() { # outline before, see-through after, png
+    set -- "$1" "$2" $(figure_pixels "$3" "$view")
+    [ "$4" -lt $(($2 / 4)) ] && [ "$3" -gt $(($1 / 2)) ] && [ "$3" -lt $((2 * $1)) ] && [ "$5" -lt 4000 ]
 }
 
 # Holds Up until the hero has walked through Project0's exit into Project1: the HUD goes while the
@@ -1437,12 +1496,13 @@ walk_to_project1() {
     return 1
 }
 
-# The special actors in make run's installation (build/demo/special, written afresh): the demo save
-# "Demo items" loaded from the title holds the spirit power in hand slot 2, and key 3 casts it: a
-# see-through copy of the hero appears beside it and Up steers the copy, the camera behind it, while the
-# hero stands. A new game then walks into Project1, where Space takes the fight stance and a tap of
-# Ctrl after another kicks until the charge is full: the hero turns into the winged form for about
-# half a minute, then comes back.
+# The special actors in make run's installation (build/demo/special, written afresh; the spirit's run
+# in build/demo/special/spirit, the same without the sage): the demo save "Demo items" loaded from the
+# title holds the spirit power in hand slot 2; the hero takes it through Project0's exit, and in
+# Project1 key 3 casts it: a see-through copy of the hero appears beside it and
+# Up steers the copy, the camera behind it, while the hero stands. A new game then walks into Project1,
+# where Space takes the fight stance and a tap of Ctrl after another kicks until the charge is full: the
+# hero turns into the winged form for about half a minute, then comes back.
 special_scenario() {
     out=$top/build/demo/special
     rm -rf "$out"
@@ -1451,15 +1511,23 @@ special_scenario() {
     # The 3D view above the HUD's band.
     view=640x390+0+0
 
-    start_game kalder special-spirit.out || return 1
+    # The spirit's run is played in an installation without the sage: the sage follows the hero, into
+    # Project1 too, and once near him it talks, its list taking Up, Down and Ctrl for as long as it is
+    # up, whenever that comes.
+    "$top/build/release/tools/mkdemo/mkdemo" --lantern "$out/spirit" >/dev/null || return 1
+    start_game kalder special-spirit.out "$out/spirit" || return 1
     title_load_list
     check "the title's save list shows" 0 "$?"
     xdotool key Return
     wait_level special-level
     check "special-level: Demo items loaded, the level and its HUD show" 0 "$?"
-    # The crate appears 3 s in, inside a glow ball of its own: the picture before the cast waits for it.
-    shot_until special-before crate_shown
-    check "special-before: the crate has appeared" 0 "$?"
+    # Project0 is no place for the cast: its creature runs at the hero, and a blow's knock-back takes
+    # the keys for its frames, a release of key 3 among them. The save's spells go with the hero into
+    # Project1, where it is not.
+    walk_to_project1
+    check "the hero walks into Project1 with the save's spells" 0 "$?"
+    shot_until special-before hero_outline_shows
+    check "special-before: the hero shows in Project1" 0 "$?"
     set -- $(figure_pixels "$out/special-before.png" "$view")
     outline_before=$1 copy_before=$2
     # Key 3 chooses the hand slot when it goes down and casts when it comes up: held over a frame.
@@ -1468,35 +1536,27 @@ special_scenario() {
     # the stand-in to show.
     shot_until special-vid stand_in_shown "$copy_before"
     check "special-vid: the see-through stand-in beside the hero, once the glow ball has gone ($copy_before pixels before)" 0 "$?"
+    # Up walks the stand-in and the camera after it, while the hero stands: Up is held until the view
+    # has moved with the stand-in still in it, measured on the floor's checker below the water with a
+    # fuzz of 10% for the flickering lights, as the saves scenario does. Once the spirit's flight is
+    # over (512 frames) the stand-in goes and the camera comes back to the hero.
     set -- $(figure_pixels "$out/special-vid.png" "$view")
     copy_after=$2
-    # Up walks the stand-in away and the camera after it, while the hero stands; the view moves,
-    # measured on the floor's checker below the water with a fuzz of 10% for the flickering lights, as
-    # the saves scenario does. Once the spirit's flight is over (512 frames) the stand-in goes and the
-    # camera comes back to the hero.
     xdotool keydown Up
-    sleep 1.5
+    shot_until special-steered view_moved_with_stand_in
+    steered=$?
     xdotool keyup Up
-    import -window "$window" "$out/special-steered.png"
-    floor=640x100+0+320
-    convert "$out/special-before.png" -crop "$floor" +repage "$out/floor-a.png"
-    convert "$out/special-steered.png" -crop "$floor" +repage "$out/floor-b.png"
-    away=$(compare -fuzz 10% -metric AE "$out/floor-a.png" "$out/floor-b.png" null: 2>&1 | sed 's/ .*//')
-    rm -f "$out/floor-a.png" "$out/floor-b.png"
-    check "special-steered: Up moves the view with the stand-in ($away floor pixels changed)" yes \
-        "$([ "$away" -gt 10000 ] && echo yes || echo no)"
-    returned=no
-    for _ in $(seq 1 120); do
-        sleep 0.5
-        import -window "$window" "$out/special-returned.png"
-        set -- $(figure_pixels "$out/special-returned.png" "$view")
-        if [ "$2" -lt $((copy_after / 4)) ] && [ "$1" -gt $((outline_before / 2)) ] && [ "$3" -lt 1500 ]; then
-            returned=yes
-            break
-        fi
-    done
+    set -- $(figure_pixels "$out/special-steered.png" "$view")
+    check "special-steered: Up moves the view with the stand-in ($(floor_difference "$out/special-vid.png" "$out/special-steered.png") floor pixels changed, see-through $2)" 0 "$steered"
+    # The flight counts the game's frames: a loaded machine draws fewer of them a second, so this one
+    # wait is given two minutes.
+    wait_limit=120
+    shot_until special-returned hero_returned "$outline_before" "$copy_after"
+    returned=$?
+    wait_limit=60
+    set -- $(figure_pixels "$out/special-returned.png" "$view")
     check "special-returned: the flight over, the stand-in has gone and the camera shows the hero (outline $1, see-through $2)" \
-        yes "$returned"
+        0 "$returned"
     quit_chord "$pid"
     check "the spirit run ends with status 0 on Alt+X" 0 "$status"
 

@@ -186,6 +186,14 @@ void place(bool snap, bool pitched)
     int32_t camera_target[3];
     for (int i = 0; i < 3; i++) {
         camera_target[i] = narrow(int64_t(pos[i]) + offset[i]);
+    }
+    // The camera eases toward a place it can stand at: toward a place behind a wall's edge or a
+    // crate's top, the eased point would cross the face on one frame and pass it on the next, and the
+    // camera would jump between the far place and the near one every few frames.
+    int32_t node[3];
+    node_pos(s, node);
+    COL_KeepCameraInside(node, camera_target);
+    for (int i = 0; i < 3; i++) {
         f.camera[i] = snap ? camera_target[i]
                            : narrow(f.camera[i] + (int64_t(camera_target[i]) - f.camera[i]) / divisor(CAM_CameraDivisor));
     }

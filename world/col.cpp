@@ -619,8 +619,9 @@ void COL_KeepCameraInside(const int32_t *from, int32_t *point)
     // Faces the point sees from close by would cut the view's near corners: it keeps its clearance from
     // each, pushed straight away from the nearest point of the face.
     const int32_t r = COL_CAMERA_CLEARANCE;
-    const int32_t low[3] = {point[0] - r, point[1] - r, point[2] - r};
-    const int32_t high[3] = {point[0] + r, point[1] + r, point[2] + r};
+    // A subject at the world's edge (a fall never stopped) has its camera's place wrap as a 32-bit word.
+    const int32_t low[3] = {Wrap_Sub(point[0], r), Wrap_Sub(point[1], r), Wrap_Sub(point[2], r)};
+    const int32_t high[3] = {Wrap_Add(point[0], r), Wrap_Add(point[1], r), Wrap_Add(point[2], r)};
     const int32_t at[3] = {point[0], point[1], point[2]};
     double push[3] = {0, 0, 0};
     for (const OBJ_CollTri *tri = Coll_Box_Of_Segment(low, high); tri != nullptr; tri = Coll_Box_Of_Segment(low, high)) {

@@ -133,8 +133,9 @@ void Spawn_At(ActorRecord *hero, ZoneRecord &zone, int32_t z, int32_t j, double 
     const int32_t *point = zone.points[j];
     for (int32_t k = 0; k < ACTOR_ActiveCount2; k++) {
         ActorRecord *a = ACTOR_ActiveList2[k];
-        // The hero, the video actor and the special actors are kept out of grouping: never taken.
-        if (a == hero || !(a->flags[1] & ACTOR_F1_AI) || (a->flags[1] & ACTOR_F1_NO_GROUPING)) {
+        // The hero, the video actor and the special actors are kept out of grouping: never taken. Nor is
+        // the creature the hero's spirit steers: the player is in it, wherever the hero's body stands.
+        if (a == hero || a == hero->coupled || !(a->flags[1] & ACTOR_F1_AI) || (a->flags[1] & ACTOR_F1_NO_GROUPING)) {
             continue;
         }
         if (a->flags[3] & ACTOR_F3_DISABLED) {

@@ -1,6 +1,7 @@
 // Headless display: memory bitmaps and a scripted full-screen display whose presents and flips are
 // captured for tests. Objects are heap records freed on release, so a use after release is caught
 // by the address sanitizer.
+#include <algorithm>
 #include <cstring>
 #include <functional>
 #include <vector>
@@ -162,12 +163,19 @@ void PLAT_StretchDib(PLAT_Window *, PLAT_Dc *dc, int width, int height, int dest
     present_count++;
     if (capture) {
         test::Present p{width, height, {}, dest_width, dest_height};
+        // A present a frame: the oldest kept picture's storage takes the new one, so that a long run
+        // does not allocate and fault in a screen's worth of memory every frame.
+        if (presents.size() >= kKept) {
+            p.pixels = std::move(presents.front().pixels);
+            p.pixels.clear();
+        }
         const PLAT_Dib *dib = dc->selected;
         if (dib != nullptr) {
-            for (int y = 0; y < height && y < dib->height; y++) {
-                for (int x = 0; x < width && x < dib->width; x++) {
-                    p.pixels.push_back(dib->pixels[size_t(y) * size_t(dib->width) + size_t(x)]);
-                }
+            const int rows = std::min(height, dib->height), columns = std::max(0, std::min(width, dib->width));
+            p.pixels.reserve(size_t(std::max(rows, 0)) * size_t(columns));
+            for (int y = 0; y < rows; y++) {
+                const uint16_t *row = dib->pixels.data() + size_t(y) * size_t(dib->width);
+                p.pixels.insert(p.pixels.end(), row, row + columns);
             }
         }
         keep_last(presents, std::move(p));

@@ -28,7 +28,7 @@ namespace kalder_test {
 namespace {
 
 constexpr int kW = 320, kH = 240;
-constexpr uint16_t kInk = 0xF81F;
+constexpr uint16_t kCollisionInk = 0xF81F;
 
 // A started library on the golden scenes' view, the root camera at the origin looking along +z (focal
 // 320: a point (x, y, z) lands on (160 + 320x / z, 120 + 320y / z)), and an empty collision space.
@@ -94,25 +94,25 @@ private:
 TEST_F(CollDrawTest, PointsAreDrawnOnlyBeyondTheNearDistance)
 {
     const int32_t beyond[3] = {0, 0, 129}, at[3] = {0, 0, 128}, behind[3] = {0, 0, -500};
-    Draw_Point_3D(frame.data(), at, kInk);
-    Draw_Point_3D(frame.data(), behind, kInk);
-    Draw_Line_3D(frame.data(), at, beyond, kInk);
+    Draw_Point_3D(frame.data(), at, kCollisionInk);
+    Draw_Point_3D(frame.data(), behind, kCollisionInk);
+    Draw_Line_3D(frame.data(), at, beyond, kCollisionInk);
     EXPECT_TRUE(Blank());
-    Draw_Point_3D(frame.data(), beyond, kInk);
-    EXPECT_EQ(At(160, 120), kInk);
-    EXPECT_EQ(Count(kInk), 1);
+    Draw_Point_3D(frame.data(), beyond, kCollisionInk);
+    EXPECT_EQ(At(160, 120), kCollisionInk);
+    EXPECT_EQ(Count(kCollisionInk), 1);
 
     // The root camera's placement moves the world: the same point 200 units nearer.
     PlaceRootCamera({0, 0, 200}, 0);
     const int32_t far[3] = {100, 0, 600}, near[3] = {100, 0, 300};
     frame.assign(frame.size(), 0);
-    Draw_Line_3D(frame.data(), far, near, kInk);
+    Draw_Line_3D(frame.data(), far, near, kCollisionInk);
     EXPECT_TRUE(Blank()); // 100 units from the eye: not beyond
     const int32_t farther[3] = {100, 0, 1000};
-    Draw_Line_3D(frame.data(), far, farther, kInk);
-    EXPECT_EQ(At(160 + 80, 120), kInk);  // 320 x 100 / 400
-    EXPECT_EQ(At(160 + 40, 120), kInk);  // 320 x 100 / 800
-    EXPECT_EQ(Count(kInk), 41);
+    Draw_Line_3D(frame.data(), far, farther, kCollisionInk);
+    EXPECT_EQ(At(160 + 80, 120), kCollisionInk);  // 320 x 100 / 400
+    EXPECT_EQ(At(160 + 40, 120), kCollisionInk);  // 320 x 100 / 800
+    EXPECT_EQ(Count(kCollisionInk), 41);
 }
 
 TEST_F(CollDrawTest, MeshWireDrawsTrianglesWhollyBeyondTheNearDistance)
@@ -122,12 +122,12 @@ TEST_F(CollDrawTest, MeshWireDrawsTrianglesWhollyBeyondTheNearDistance)
     mesh.vertices = {{-100, -50, 400}, {0, 50, 400}, {-100, 50, 400}, {50, -50, 400}, {100, 50, 100}, {50, 50, 400}};
     mesh.triangles = {{0, 1, 2}, {3, 4, 5}};
     const OBJ_Handle h = LoadMesh(mesh);
-    Draw_Mesh_Wire(frame.data(), h, kInk);
+    Draw_Mesh_Wire(frame.data(), h, kCollisionInk);
     // The first triangle's corners: (80, 80), (160, 160), (80, 160).
-    EXPECT_EQ(At(80, 80), kInk);
-    EXPECT_EQ(At(160, 160), kInk);
-    EXPECT_EQ(At(80, 160), kInk);
-    EXPECT_EQ(At(120, 160), kInk);
+    EXPECT_EQ(At(80, 80), kCollisionInk);
+    EXPECT_EQ(At(160, 160), kCollisionInk);
+    EXPECT_EQ(At(80, 160), kCollisionInk);
+    EXPECT_EQ(At(120, 160), kCollisionInk);
     for (int x = 161; x < kW; x++) {
         for (int y = 0; y < kH; y++) {
             ASSERT_EQ(At(x, y), 0) << x << ", " << y;
@@ -136,7 +136,7 @@ TEST_F(CollDrawTest, MeshWireDrawsTrianglesWhollyBeyondTheNearDistance)
     // Handles that name no live collision mesh draw nothing.
     frame.assign(frame.size(), 0);
     for (OBJ_Handle bad : {OBJ_Handle(0), OBJ_Handle(-1), OBJ_Handle(h + 65536), OBJ_Handle(0x7FFF0000)}) {
-        Draw_Mesh_Wire(frame.data(), bad, kInk);
+        Draw_Mesh_Wire(frame.data(), bad, kCollisionInk);
     }
     EXPECT_TRUE(Blank());
 }
@@ -149,11 +149,11 @@ TEST_F(CollDrawTest, TriangleEdgesEachNeedBothEndsBeyond)
     const OBJ_Handle h = LoadMesh(mesh);
     const OBJ_CollTri *tri = reinterpret_cast<const OBJ_CollTri *>(
         W_Ptr(W_GetAddr(Get_Obj_Block(h) + 20 + offsetof(OBJ_CollMesh, tris))));
-    Draw_Tri_3D(frame.data(), tri, kInk);
+    Draw_Tri_3D(frame.data(), tri, kCollisionInk);
     // Only the edge between the two far corners: (80, 80) to (240, 80).
-    EXPECT_EQ(Count(kInk), 161);
-    EXPECT_EQ(At(80, 80), kInk);
-    EXPECT_EQ(At(240, 80), kInk);
+    EXPECT_EQ(Count(kCollisionInk), 161);
+    EXPECT_EQ(At(80, 80), kCollisionInk);
+    EXPECT_EQ(At(240, 80), kCollisionInk);
 }
 
 // A wall facing the eye at depth 600 and a body 40 units before it: the face test's contact is the
@@ -163,13 +163,13 @@ TEST_F(CollDrawTest, SphereTestDrawsTheBoxOfTriangleAndContactAndWalksItsList)
     const OBJ_Handle h = LoadMesh(Wall(-200, 200, 600, -150, 150));
     (void)h;
     OBJ_CollBody *b = Body(15, {50, 0, 560}, 60);
-    Draw_Sphere_Test(frame.data(), b, kInk);
-    EXPECT_EQ(At(160 + 320 * 50 / 560, 120), kInk); // the centre
+    Draw_Sphere_Test(frame.data(), b, kCollisionInk);
+    EXPECT_EQ(At(160 + 320 * 50 / 560, 120), kCollisionInk); // the centre
     // Both triangles of the wall give the box of the whole wall at depth 600 (the contact lies on it):
     // its middle lines run across the wall's middle row and column.
-    EXPECT_EQ(At(160 - 320 * 200 / 600 + 1, 120), kInk);
-    EXPECT_EQ(At(160 + 320 * 200 / 600 - 1, 120), kInk);
-    EXPECT_EQ(At(160, 120 - 320 * 150 / 600 + 1), kInk);
+    EXPECT_EQ(At(160 - 320 * 200 / 600 + 1, 120), kCollisionInk);
+    EXPECT_EQ(At(160 + 320 * 200 / 600 - 1, 120), kCollisionInk);
+    EXPECT_EQ(At(160, 120 - 320 * 150 / 600 + 1), kCollisionInk);
     EXPECT_EQ(At(160 + 30, 120 + 30), 0);
     // The walk ran to its end, so the next one starts at the head again.
     EXPECT_NE(Coll_Next_Contact(b), nullptr);
@@ -195,8 +195,8 @@ TEST_F(CollDrawTest, PointTestDrawsTheHitOnlyWhenThereIsOne)
     for (const Case &k : {Case{0x0B, true}, Case{0x08 | one_side, false}}) {
         frame.assign(frame.size(), 0);
         OBJ_CollBody *b = Body(k.mask, {40, 0, 640}, 150);
-        Draw_Point_Test(frame.data(), b, kInk);
-        EXPECT_EQ(At(160 + 320 * 40 / 640, 120), kInk) << k.mask;
+        Draw_Point_Test(frame.data(), b, kCollisionInk);
+        EXPECT_EQ(At(160 + 320 * 40 / 640, 120), kCollisionInk) << k.mask;
         EXPECT_EQ(At(160 + 320 * 40 / 640, 120 + 320 * 100 / 640), k.hit ? 0xFF00 : 0) << k.mask;
         EXPECT_GT(Count(0xFFFF), 100) << k.mask; // the triangles' edges, always
         Coll_Delete_Body(b);
@@ -204,7 +204,7 @@ TEST_F(CollDrawTest, PointTestDrawsTheHitOnlyWhenThereIsOne)
     // A centre not beyond the near distance: nothing is drawn, and the walk is not started.
     frame.assign(frame.size(), 0);
     OBJ_CollBody *b = Body(0x0B, {0, 80, 100}, 300);
-    Draw_Point_Test(frame.data(), b, kInk);
+    Draw_Point_Test(frame.data(), b, kCollisionInk);
     EXPECT_TRUE(Blank());
     const OBJ_CollTri *first = Coll_Next_Contact2(b);
     EXPECT_NE(first, nullptr);
@@ -257,18 +257,18 @@ protected:
 
 TEST_F(BoxDrawTest, DrawBoxSkipsCulledAndNearCrossingObjectsAndRefusedHandles)
 {
-    Draw_Box(frame.data(), scene + 2, 1, kInk);
-    EXPECT_EQ(Drawn(kInk), (std::vector<bool>{false, false, true, false, false, false, false}));
-    EXPECT_EQ(Count(kInk), 2 * 21 + 2 * 9); // the square's outline: the other eight edges lie on it
+    Draw_Box(frame.data(), scene + 2, 1, kCollisionInk);
+    EXPECT_EQ(Drawn(kCollisionInk), (std::vector<bool>{false, false, true, false, false, false, false}));
+    EXPECT_EQ(Count(kCollisionInk), 2 * 21 + 2 * 9); // the square's outline: the other eight edges lie on it
 
     frame.assign(frame.size(), 0);
     SetFlags(scene + 1, OBJ_FLAG_CROSS_NEAR);
     SetFlags(scene + 3, OBJ_FLAG_CULLED);
-    Draw_Box(frame.data(), scene + 1, 0, kInk);
-    Draw_Box(frame.data(), scene + 3, 0, kInk);
+    Draw_Box(frame.data(), scene + 1, 0, kCollisionInk);
+    Draw_Box(frame.data(), scene + 3, 0, kCollisionInk);
     for (const auto &bad : {std::pair{scene + 2, 2}, std::pair{scene + 2, -1}, std::pair{-1, 0},
                             std::pair{scene + 99, 0}, std::pair{0x7FFF0000, 0}}) {
-        Draw_Box(frame.data(), bad.first, bad.second, kInk);
+        Draw_Box(frame.data(), bad.first, bad.second, kCollisionInk);
     }
     EXPECT_TRUE(Blank());
 }

@@ -12,7 +12,7 @@
 namespace kalder_test {
 namespace {
 
-constexpr uint8_t kCanary = 0xCD;
+constexpr uint8_t kMagnifyCanary = 0xCD;
 constexpr int kMap = 256 * 256;
 
 // A tile whose texels are all different from the canary and from each other's neighbours.
@@ -29,7 +29,7 @@ std::vector<uint8_t> Tile()
 uint8_t Expected(const std::vector<uint8_t> &tile, int y, int x, int rows, int columns)
 {
     const bool written = y % 8 < rows && x % 8 < columns;
-    return written ? tile[size_t(y / 8 * 32 + x / 8)] : kCanary;
+    return written ? tile[size_t(y / 8 * 32 + x / 8)] : kMagnifyCanary;
 }
 
 TEST(GfxMagnify, EveryScalePairFillsTheTopLeftOfEachCell)
@@ -38,13 +38,13 @@ TEST(GfxMagnify, EveryScalePairFillsTheTopLeftOfEachCell)
     for (int rows : {1, 2, 4, 8}) {
         for (int columns : {1, 2, 4, 8}) {
             // Exactly sized: a write past the map is caught by the sanitizer.
-            std::vector<uint8_t> map(kMap, kCanary);
+            std::vector<uint8_t> map(kMap, kMagnifyCanary);
             GFX_MagnifyBlock(tile.data(), map.data(), rows, columns);
             int written = 0, wrong = 0;
             for (int y = 0; y < 256; y++) {
                 for (int x = 0; x < 256; x++) {
                     const uint8_t v = map[size_t(y * 256 + x)];
-                    written += v != kCanary;
+                    written += v != kMagnifyCanary;
                     wrong += v != Expected(tile, y, x, rows, columns);
                 }
             }
@@ -85,10 +85,10 @@ TEST(GfxMagnify, ScalesOutsideTheFourWriteNothing)
     const std::vector<uint8_t> tile = Tile();
     const int bad[][2] = {{0, 1}, {1, 0}, {3, 3}, {16, 8}, {8, 16}, {-1, 2}, {5, 4}, {2, 7}};
     for (const auto &s : bad) {
-        std::vector<uint8_t> map(kMap, kCanary);
+        std::vector<uint8_t> map(kMap, kMagnifyCanary);
         GFX_MagnifyBlock(tile.data(), map.data(), s[0], s[1]);
         GFX_MagnifyBlockChecked(tile.data(), map.data(), 0, 0, s[0], s[1]);
-        EXPECT_EQ(map, std::vector<uint8_t>(kMap, kCanary)) << s[0] << " x " << s[1];
+        EXPECT_EQ(map, std::vector<uint8_t>(kMap, kMagnifyCanary)) << s[0] << " x " << s[1];
     }
 }
 
@@ -97,9 +97,9 @@ TEST(GfxMagnify, CheckedFormRefusesOffsetsOutsideTheCell)
     const std::vector<uint8_t> tile = Tile();
     const int bad[][2] = {{-1, 0}, {0, -1}, {8, 0}, {0, 8}, {100, 100}};
     for (const auto &o : bad) {
-        std::vector<uint8_t> map(kMap, kCanary);
+        std::vector<uint8_t> map(kMap, kMagnifyCanary);
         GFX_MagnifyBlockChecked(tile.data(), map.data(), o[0], o[1], 1, 1);
-        EXPECT_EQ(map, std::vector<uint8_t>(kMap, kCanary)) << o[0] << ", " << o[1];
+        EXPECT_EQ(map, std::vector<uint8_t>(kMap, kMagnifyCanary)) << o[0] << ", " << o[1];
     }
 }
 
@@ -112,9 +112,9 @@ TEST(GfxMagnify, CheckedFormStopsAtTheMapsEndAndMatchesThePlainFormInside)
                             {6, 6, 2, 2}};
     for (const auto &k : cases) {
         const int r = k[0], c = k[1], rows = k[2], columns = k[3];
-        std::vector<uint8_t> roomy(kMap + 8 * 256 + 8, kCanary);
+        std::vector<uint8_t> roomy(kMap + 8 * 256 + 8, kMagnifyCanary);
         GFX_MagnifyBlock(tile.data(), roomy.data() + r * 256 + c, rows, columns);
-        std::vector<uint8_t> exact(kMap, kCanary);
+        std::vector<uint8_t> exact(kMap, kMagnifyCanary);
         GFX_MagnifyBlockChecked(tile.data(), exact.data(), r, c, rows, columns);
         EXPECT_TRUE(std::equal(exact.begin(), exact.end(), roomy.begin()))
             << "offset " << r << ", " << c << ", scales " << rows << " x " << columns;

@@ -36,7 +36,7 @@ struct LightSpec {
 // (300, -300), centre (-100, -100)), and optionally a third face over face 0's corners facing away. The
 // object's local coordinates are its camera-space ones plus `shift`, so that a shifted wall draws
 // the same while its coordinates pass 16 bits.
-struct Wall {
+struct LitWall {
     SceneArea area;
     ImageFile file;
     OBJ_Handle h = -1;
@@ -44,7 +44,7 @@ struct Wall {
     Vec3 shift;
     std::vector<uint16_t> frame = std::vector<uint16_t>(640 * 480);
 
-    Wall(int32_t type_, Vec3 shift_ = {0, 0, 0}, bool back_face = false, uint16_t colour = 0x2104)
+    LitWall(int32_t type_, Vec3 shift_ = {0, 0, 0}, bool back_face = false, uint16_t colour = 0x2104)
         : type(type_), shift(shift_)
     {
         Mesh mesh = WallMesh(-300, 300, -300, 300, 1000, 1, 1);
@@ -145,7 +145,7 @@ TEST(Lighting, FlatLevelsFollowDistanceFacingAndFalloff)
         for (const Vec3 &shift : {Vec3{0, 0, 0}, Vec3{-80000, 70000, 100000}}) {
             for (const FlatRow &row : FlatRows()) {
                 SCOPED_TRACE(testing::Message() << "type " << type << ", shift " << shift[0] << ": " << row.name);
-                Wall wall(type, shift);
+                LitWall wall(type, shift);
                 ASSERT_GE(wall.h, 0);
                 // Rows list a free slot as type 0 and a slot of another type as 3: added as point lights,
                 // then freed or retyped once every light has its slot.
@@ -197,7 +197,7 @@ TEST(Lighting, DamagedLightListsReadOnlyTheirValidEntries)
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.count);
-        Wall wall(2);
+        LitWall wall(2);
         ASSERT_GE(wall.h, 0);
         wall.Light({1, {0, 0, -300}, 0, 1000, 31, {}}, kCentre);
         wall.Light({1, {300, 400, -300}, 2000, 3000, 31, {}}, kCentre);
@@ -283,7 +283,7 @@ TEST(Lighting, CornerLevelsAreLitOneByOneAndHoldAt31)
         for (const Vec3 &shift : {Vec3{0, 0, 0}, Vec3{-90000, 0, 100000}}) {
             for (const CornerCase &c : cases) {
                 SCOPED_TRACE(testing::Message() << "type " << type << ", shift " << shift[0] << ": " << c.name);
-                Wall wall(type, shift, true);
+                LitWall wall(type, shift, true);
                 ASSERT_GE(wall.h, 0);
                 wall.Set_Vertex_Normals({0, 0, -32768});
                 for (const LightSpec &l : c.lights) {
@@ -419,7 +419,7 @@ TEST(Lighting, FacesMadeByNearClippingAreLit)
 TEST(Lighting, AnObjectWithoutLightsKeepsItsLevels)
 {
     {
-        Wall wall(22);
+        LitWall wall(22);
         ASSERT_GE(wall.h, 0);
         wall.Set_Vertex_Normals({0, 0, -32768});
         const int32_t slot = wall.Light({1, {0, 0, -200}, 500, 900, 31, {}}, {-300, -300, 1000});
@@ -433,7 +433,7 @@ TEST(Lighting, AnObjectWithoutLightsKeepsItsLevels)
     }
     for (int32_t type : {1, 2, 22}) {
         SCOPED_TRACE(type);
-        Wall wall(type);
+        LitWall wall(type);
         ASSERT_GE(wall.h, 0);
         Add_Light(kIdentity, kIdentity, LIGHT_POINT, 0, 100000, 31); // in the table, attached to nothing
         uint8_t *light = wall.Face(0) + (type == 1 ? 52 : 64);
@@ -454,7 +454,7 @@ TEST(Lighting, LitFramesColourFlatFacesAndKeepSmoothTypes)
     // Level 31 adds 7 to blue and red and 15 to green.
     for (const Case &c : {Case{0x0000, 0x39E7}, Case{0xF7DE, 0xFFFF}, Case{0x8410, 0xBDF7}}) {
         SCOPED_TRACE(c.colour);
-        Wall wall(1, {0, 0, 0}, false, c.colour);
+        LitWall wall(1, {0, 0, 0}, false, c.colour);
         ASSERT_GE(wall.h, 0);
         wall.Light({1, {0, 0, -200}, 500, 900, 31, {}}, kCentre);
         wall.Render();
@@ -466,7 +466,7 @@ TEST(Lighting, LitFramesColourFlatFacesAndKeepSmoothTypes)
 
     for (bool lit : {true, false}) {
         SCOPED_TRACE(lit ? "lit" : "unlit");
-        Wall wall(22);
+        LitWall wall(22);
         ASSERT_GE(wall.h, 0);
         if (lit) {
             wall.Light({1, {0, 0, -200}, 500, 900, 31, {}}, kCentre);

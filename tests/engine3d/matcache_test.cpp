@@ -13,7 +13,7 @@ using namespace kalder_test;
 
 namespace {
 
-std::vector<uint8_t> Material_File() { return MaterialImage([](int r, int i) { return uint16_t(((r << 11) | i) & 0xFFFF); }).Finish().bytes; }
+std::vector<uint8_t> Cached_Material_File() { return MaterialImage([](int r, int i) { return uint16_t(((r << 11) | i) & 0xFFFF); }).Finish().bytes; }
 
 int32_t Count(int i) { return W_Get32(Cache_Entry(i)); }
 OBJ_Handle Entry_Handle(int i) { return W_Get32(Cache_Entry(i) + 4); }
@@ -21,7 +21,7 @@ OBJ_Handle Entry_Handle(int i) { return W_Get32(Cache_Entry(i) + 4); }
 void Add_Cube_Files()
 {
     MemFiles_Add("cube.3dc", HierarchyImage(CubeObjects(), CubeMaterials()).Finish().bytes);
-    MemFiles_Add("cube.3dm", Material_File());
+    MemFiles_Add("cube.3dm", Cached_Material_File());
 }
 
 } // namespace
@@ -137,7 +137,7 @@ TEST(MatCacheTest, AReusedEntryNeverShowsThePreviousTexture)
 TEST(MatCacheTest, BindingByNodeFamily)
 {
     ImageArea area;
-    MemFiles_Add("cube.3dm", Material_File());
+    MemFiles_Add("cube.3dm", Cached_Material_File());
     std::vector<ObjectSpec> o = CubeObjects();
     o[0].material = "NOPE";          // textured, no such material: no texture
     o[0].material_word = 0x12345678;
@@ -171,7 +171,7 @@ TEST(MatCacheTest, ReleaseUnchainsOnlyALiveMaterialImage)
 TEST(MatCacheTest, AddCachedFileAndTheLookUps)
 {
     ImageArea area;
-    MemFiles_Add("wood.3dm", Material_File());
+    MemFiles_Add("wood.3dm", Cached_Material_File());
     EXPECT_EQ(Add_Cached_File("WOOD", "wood"), 0);
     EXPECT_EQ(Get_Cache_Count(), 1);
     EXPECT_EQ(Count(0), 1);

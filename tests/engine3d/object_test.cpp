@@ -35,9 +35,9 @@ OBJ_Handle Load_Cube()
     return Load_Obj("cube.3dc");
 }
 
-Addr Rec(OBJ_Handle h) { return W_Addr(Get_Obj_Ptr(h)); }
-Addr Node_A(OBJ_Handle h) { return W_GetAddr(Rec(h) + 164); }
-Addr Node_B(OBJ_Handle h) { return W_GetAddr(Rec(h) + 168); }
+Addr Record_Of(OBJ_Handle h) { return W_Addr(Get_Obj_Ptr(h)); }
+Addr Node_A(OBJ_Handle h) { return W_GetAddr(Record_Of(h) + 164); }
+Addr Node_B(OBJ_Handle h) { return W_GetAddr(Record_Of(h) + 168); }
 
 std::vector<OBJ_Handle> Children(OBJ_Handle parent)
 {
@@ -167,10 +167,10 @@ TEST(ObjectTest, FlagsAndCameras)
 {
     ImageArea area;
     std::vector<OBJ_Handle> o = Singles(1);
-    const uint32_t camera_flags = uint32_t(W_Get32(Rec(0) + 12));
+    const uint32_t camera_flags = uint32_t(W_Get32(Record_Of(0) + 12));
     EXPECT_EQ(Hide_Obj(0), -1);
     EXPECT_EQ(Show_Obj(0), -1);
-    EXPECT_EQ(uint32_t(W_Get32(Rec(0) + 12)), camera_flags);
+    EXPECT_EQ(uint32_t(W_Get32(Record_Of(0) + 12)), camera_flags);
     struct Row {
         int32_t (*set)(OBJ_Handle);
         int32_t (*clear)(OBJ_Handle);
@@ -178,16 +178,16 @@ TEST(ObjectTest, FlagsAndCameras)
     } rows[] = {{Hide_Obj_Tree, Show_Obj_Tree, 0x1}, {Hide_Obj, Show_Obj, 0x4}, {Set_Obj_Flag80, Clear_Obj_Flag80, 0x80}};
     for (const Row &r : rows) {
         ASSERT_EQ(r.set(o[0]), 0);
-        EXPECT_EQ(uint32_t(W_Get32(Rec(o[0]) + 12)), r.bit);
+        EXPECT_EQ(uint32_t(W_Get32(Record_Of(o[0]) + 12)), r.bit);
         ASSERT_EQ(r.clear(o[0]), 0);
-        EXPECT_EQ(W_Get32(Rec(o[0]) + 12), 0);
+        EXPECT_EQ(W_Get32(Record_Of(o[0]) + 12), 0);
         EXPECT_EQ(r.set(-1), -1);
     }
     for (auto [fn, bit] : {std::pair{&Set_Obj_Env_Map, 0x800u}, std::pair{&Set_Obj_No_Build, 0x1000u}}) {
         ASSERT_EQ(fn(o[0], 1), 0);
-        EXPECT_EQ(uint32_t(W_Get32(Rec(o[0]) + 12)), bit);
+        EXPECT_EQ(uint32_t(W_Get32(Record_Of(o[0]) + 12)), bit);
         ASSERT_EQ(fn(o[0], 2), 0);
-        EXPECT_EQ(W_Get32(Rec(o[0]) + 12), 0);
+        EXPECT_EQ(W_Get32(Record_Of(o[0]) + 12), 0);
     }
 }
 
@@ -284,8 +284,8 @@ TEST(ObjectTest, MaterialsReplacedThroughTheCacheAndTheShadeWord)
     EXPECT_EQ(W_GetAddr(Node_A(cube) + 8), Find_Cached_File_Slot("CUBE"));
     EXPECT_EQ(Replace_Material(-1, "CUBE", "WOOD"), -1);
     ASSERT_EQ(Set_Table_Shade(cube, 0xFFFFFFFF), 0);
-    EXPECT_EQ(W_Get32(Rec(cube) + 208), 0x1f1f);
-    EXPECT_EQ(W_Get32(Rec(cube + 1) + 208), 0x1f1f);
+    EXPECT_EQ(W_Get32(Record_Of(cube) + 208), 0x1f1f);
+    EXPECT_EQ(W_Get32(Record_Of(cube + 1) + 208), 0x1f1f);
 }
 
 TEST(ObjectTest, CameraSettersKeepTheCameraItsOwnView)
@@ -325,10 +325,10 @@ TEST(ObjectTest, WorldAndRelativeFramesUnderATurnedCamera)
     Mat_Rotate(512, 0, 0, om);
     const int32_t view_pos[3] = {100, -200, 5000};
     for (int i = 0; i < 9; i++) {
-        W_Set32(Rec(o[0]) + 88 + Addr(i) * 4, om[i]);
+        W_Set32(Record_Of(o[0]) + 88 + Addr(i) * 4, om[i]);
     }
     for (int i = 0; i < 3; i++) {
-        W_Set32(Rec(o[0]) + 76 + Addr(i) * 4, view_pos[i]);
+        W_Set32(Record_Of(o[0]) + 76 + Addr(i) * 4, view_pos[i]);
     }
     int32_t m[9], expected_m[9], p[3], expected_p[3];
     ASSERT_EQ(Get_Obj_World_Matrix(o[0], m), 0);
@@ -383,10 +383,10 @@ TEST(ObjectTest, ViewSettersNeedAParent)
     Mat_Rotate(300, 700, 1100, pm);
     const int32_t pp[3] = {500, -250, 4000};
     for (int i = 0; i < 9; i++) {
-        W_Set32(Rec(o[0]) + 88 + Addr(i) * 4, pm[i]);
+        W_Set32(Record_Of(o[0]) + 88 + Addr(i) * 4, pm[i]);
     }
     for (int i = 0; i < 3; i++) {
-        W_Set32(Rec(o[0]) + 76 + Addr(i) * 4, pp[i]);
+        W_Set32(Record_Of(o[0]) + 76 + Addr(i) * 4, pp[i]);
     }
     Mat_Transpose(pm, pt);
     ASSERT_EQ(Set_Obj_View_Matrix(o[1], m), 0);
@@ -467,9 +467,9 @@ TEST(ObjectTest, ScalingOneRecordAndNotItsNormals)
 {
     ImageArea area;
     OBJ_Handle cube = Load_Cube();
-    const Addr r = Rec(cube);
+    const Addr r = Record_Of(cube);
     const int32_t normal_before = W_Get32(W_GetAddr(r + 152) + 8);
-    const int32_t flap_x = W_Get32(Rec(cube + 1) + 28);
+    const int32_t flap_x = W_Get32(Record_Of(cube + 1) + 28);
     const int32_t plane = W_Get32(W_GetAddr(Node_A(cube) + 32) + 68 + 48);
     const int32_t radius = W_Get32(r + 176);
     // A place and a bounding centre away from the origin, so that their scaling shows.
@@ -496,7 +496,7 @@ TEST(ObjectTest, ScalingOneRecordAndNotItsNormals)
     EXPECT_EQ(W_Get32(W_GetAddr(Node_A(cube) + 32) + 68 + 48), int32_t(plane * -0.5));
     EXPECT_EQ(W_Get32(r + 176), int32_t(radius * -0.5)); // truncated toward zero
     EXPECT_EQ(W_Get32(W_GetAddr(r + 152) + 8), normal_before);
-    EXPECT_EQ(W_Get32(Rec(cube + 1) + 28), flap_x);
+    EXPECT_EQ(W_Get32(Record_Of(cube + 1) + 28), flap_x);
     EXPECT_EQ(Scale_Obj(-1, 1, 1, 1), -1);
 }
 
@@ -551,11 +551,11 @@ TEST(ObjectTest, CopyObjectDataByMode)
         Link_Obj(o[0], 0);
         // Word 192, the attached lights and the shade word, each its own value.
         for (Addr w = 192; w < 212; w += 4) {
-            W_Set32(Rec(cube) + w, int32_t(0x5000 + w));
+            W_Set32(Record_Of(cube) + w, int32_t(0x5000 + w));
         }
         ASSERT_EQ(Copy_Obj_Data(o[0], cube, r.mode), 0);
         for (Addr w = 192; w < 212; w += 4) {
-            EXPECT_EQ(W_Get32(Rec(o[0]) + w), int32_t(0x5000 + w)) << w;
+            EXPECT_EQ(W_Get32(Record_Of(o[0]) + w), int32_t(0x5000 + w)) << w;
         }
         int32_t p[3], mm[9];
         Get_Obj_Pos(o[0], p);
@@ -563,7 +563,7 @@ TEST(ObjectTest, CopyObjectDataByMode)
         EXPECT_EQ(p[0] == 9, r.position) << r.mode;
         EXPECT_EQ(std::memcmp(mm, m, sizeof m) == 0, r.matrix) << r.mode;
         EXPECT_STREQ(Get_Obj_Name(o[0]), "Cube");
-        EXPECT_EQ(W_GetAddr(Rec(o[0]) + 128), W_GetAddr(Rec(cube) + 128)); // shared geometry
+        EXPECT_EQ(W_GetAddr(Record_Of(o[0]) + 128), W_GetAddr(Record_Of(cube) + 128)); // shared geometry
         EXPECT_EQ(Node_A(o[0]), Node_A(cube));
         EXPECT_EQ(Get_Obj_Parent(o[0]), 0); // links stay its own
     }

@@ -23,7 +23,7 @@ namespace {
 
 std::vector<std::string> Built;
 
-std::string Name(Addr record)
+std::string Record_Name(Addr record)
 {
     const char *name = reinterpret_cast<const char *>(W_Ptr(record));
     return std::string(name, strnlen(name, 12));
@@ -33,7 +33,7 @@ struct PipelineTest : ::testing::Test {
     void SetUp() override
     {
         Built.clear();
-        Render_Settings.build_obj = [](Addr record) { Built.push_back(Name(record)); };
+        Render_Settings.build_obj = [](Addr record) { Built.push_back(Record_Name(record)); };
     }
     void TearDown() override { Render_Settings.build_obj = Build_Prims; }
 

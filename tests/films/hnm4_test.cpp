@@ -27,7 +27,7 @@ namespace {
 using kalder_test::Hnm4Model;
 using kalder_test::Hnm4Ops;
 
-constexpr uint8_t kCanary = 0xC5;
+constexpr uint8_t kHnm4Canary = 0xC5;
 
 class Hnm4Test : public ::testing::Test {
 protected:
@@ -36,7 +36,7 @@ protected:
         height_ = height;
         a_.assign(256 * size_t(height), 0xEE);
         b_.assign(256 * size_t(height), 0xEE);
-        target_.assign(65536 + 256, kCanary);
+        target_.assign(65536 + 256, kHnm4Canary);
         HNM_Header header{};
         header.width = 256;
         header.height = uint16_t(height);
@@ -191,7 +191,7 @@ TEST_F(Hnm4Test, TheTargetTakesBandsAsRowPairs)
         EXPECT_EQ(Target(), picture);
         // Rows past the height keep what they held.
         for (size_t k = 256 * size_t(height); k < target_.size(); k++) {
-            ASSERT_EQ(target_[k], kCanary) << k;
+            ASSERT_EQ(target_[k], kHnm4Canary) << k;
         }
         // With flag 0, or no target texture, the pictures are built but not written.
         const std::vector<uint8_t> before = target_;
@@ -271,7 +271,7 @@ TEST_F(Hnm4Test, DamagedPicturesStopInsideTheBuffers)
         }
         EXPECT_EQ(Target(), kalder_test::RowOrder(b_, 256, 8));
         for (size_t k = 256 * 8; k < target_.size(); k++) {
-            ASSERT_EQ(target_[k], kCanary) << k;
+            ASSERT_EQ(target_[k], kHnm4Canary) << k;
         }
     }
 }
@@ -387,7 +387,7 @@ TEST_F(FilmScreenTest, TwoFiftySixColourFilmsFeedTheTextureNeverTheScreen)
     StartCore();
     const kalder_test::Hnm4Film encoded = noise_film(16, 7, 3, true);
     const std::string path = Film("tex", hnm4_film(encoded, 16));
-    std::vector<uint8_t> texture(65536, kCanary);
+    std::vector<uint8_t> texture(65536, kHnm4Canary);
     HNM_TargetTexture = texture.data();
     ASSERT_EQ(HNM_Open(path.c_str()), 1);
     EXPECT_EQ(HNM_Kind, HNM_KIND_HNM4);
@@ -395,7 +395,7 @@ TEST_F(FilmScreenTest, TwoFiftySixColourFilmsFeedTheTextureNeverTheScreen)
         HNM_NextFrame();
         ASSERT_TRUE(std::equal(encoded.pictures[p].begin(), encoded.pictures[p].end(), texture.begin())) << p;
     }
-    EXPECT_TRUE(std::all_of(texture.begin() + 256 * 16, texture.end(), [](uint8_t v) { return v == kCanary; }));
+    EXPECT_TRUE(std::all_of(texture.begin() + 256 * 16, texture.end(), [](uint8_t v) { return v == kHnm4Canary; }));
     HNM_Close();
     HNM_TargetTexture = nullptr;
 

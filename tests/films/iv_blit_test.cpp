@@ -10,7 +10,7 @@
 
 namespace {
 
-constexpr uint16_t kCanary = 0xA5C3;
+constexpr uint16_t kBlitCanary = 0xA5C3;
 
 // A pair table of a palette whose colour i is colour(i).
 template <typename Colour>
@@ -37,7 +37,7 @@ std::vector<uint16_t> Blit(const std::vector<uint8_t> &picture_bytes, Size size,
     std::unique_ptr<uint8_t[]> picture(new uint8_t[picture_bytes.size()]);
     std::copy(picture_bytes.begin(), picture_bytes.end(), picture.get());
     std::unique_ptr<uint16_t[]> screen(new uint16_t[pixels]);
-    std::fill(screen.get(), screen.get() + pixels, kCanary);
+    std::fill(screen.get(), screen.get() + pixels, kBlitCanary);
     HNM_BlitIVFrame(picture.get(), screen.get(), pairs.data(), size.layout);
     return {screen.get(), screen.get() + pixels};
 }
@@ -59,14 +59,14 @@ TEST(IvBlit, EveryLayoutMatchesTheReference)
             if (size.layout == 0) {
                 shown.resize(640 * 300);
             }
-            std::vector<uint16_t> expected(size_t(size.width * size.height), kCanary);
+            std::vector<uint16_t> expected(size_t(size.width * size.height), kBlitCanary);
             kalder_test::IvModelBlit(shown.data(), expected, size.width, size.height, pairs.data(), size.layout);
             EXPECT_TRUE(Blit(shown, size, pairs) == expected);
         }
     }
     // At 400 x 300 nothing is drawn and nothing cleared.
     const std::vector<uint16_t> untouched = Blit(picture, {400, 300, -1}, palettes[0]);
-    EXPECT_EQ(std::count(untouched.begin(), untouched.end(), kCanary), 400 * 300);
+    EXPECT_EQ(std::count(untouched.begin(), untouched.end(), kBlitCanary), 400 * 300);
 }
 
 TEST(IvBlit, PicturesLandWhereTheScreenSizeSays)

@@ -31,13 +31,10 @@
 #include "tests/support/screen_target.h"
 #include "tests/support/temp_drives.h"
 #include "world/ctrl.h"
+#include "tests/support/virtual_keys.h"
 
 namespace {
 
-constexpr int VK_RETURN = 0x0D;
-constexpr int VK_ESCAPE = 0x1B;
-constexpr int VK_SPACE = 0x20;
-constexpr int VK_HOME = 0x24;
 
 using hud_recorder::Kind;
 using kalder_test::DialogRun;

@@ -31,12 +31,12 @@
 #include "world/actor.h"
 #include "world/ctrl.h"
 #include "world/prj.h"
+#include "tests/support/virtual_keys.h"
 
 namespace {
 
-constexpr int VK_ESCAPE = 0x1B;
 
-using Calls = std::vector<std::string>;
+using CallList = std::vector<std::string>;
 
 void ResetMenu()
 {
@@ -113,20 +113,20 @@ struct MenuLoopTest : ::testing::Test {
     }
 };
 
-const Calls Opening = {"copy",       "load frame", "install", "spells panel", "objects panel", "saved frame",
+const CallList Opening = {"copy",       "load frame", "install", "spells panel", "objects panel", "saved frame",
                        "blend 0",    "flip",       "blend 1", "flip",         "blend 2",       "flip",
                        "blend 3",    "save screen"};
-const Calls FadeOut = {"blend 2", "flip", "blend 1", "flip", "blend 0", "flip"};
-const Calls Closing = {"free copy", "uninstall"};
+const CallList FadeOut = {"blend 2", "flip", "blend 1", "flip", "blend 0", "flip"};
+const CallList Closing = {"free copy", "uninstall"};
 
 // Splits the log into its opening, its passes and what follows the last pass.
 struct Split {
-    Calls opening, after;
+    CallList opening, after;
     int ticks = 0, quiet = 0;
     bool passes_ok = true;
 };
 
-Split split(const Calls &calls)
+Split split(const CallList &calls)
 {
     Split s;
     size_t i = 0;
@@ -141,9 +141,9 @@ Split split(const Calls &calls)
         }
         s.ticks++;
         // A pass whose round saw a tick draws once over the restored background and presents it.
-        const Calls drawn(calls.begin() + std::ptrdiff_t(i) + 1,
+        const CallList drawn(calls.begin() + std::ptrdiff_t(i) + 1,
                           calls.begin() + std::ptrdiff_t(std::min(i + 4, calls.size())));
-        if (drawn != Calls{"restore", "draw", "flip"}) {
+        if (drawn != CallList{"restore", "draw", "flip"}) {
             s.passes_ok = false;
         }
         i += 4;
@@ -161,7 +161,7 @@ TEST_F(MenuLoopTest, TheRunFadesInDrawsOncePerTickAndFadesOut)
     EXPECT_TRUE(s.passes_ok);
     EXPECT_GT(s.ticks, 2);
     EXPECT_GT(s.quiet, s.ticks);
-    Calls tail = FadeOut;
+    CallList tail = FadeOut;
     tail.insert(tail.end(), Closing.begin(), Closing.end());
     EXPECT_EQ(s.after, tail);
     EXPECT_EQ(presents, 3 + s.ticks + 3);
@@ -175,7 +175,7 @@ TEST_F(MenuLoopTest, WithoutTheCopyTheMenuDoesNotOpen)
 {
     menu_recorder::FailCopy() = true;
     Run(35, 3);
-    EXPECT_EQ(menu_recorder::Calls(), Calls{"copy"});
+    EXPECT_EQ(menu_recorder::Calls(), CallList{"copy"});
     EXPECT_EQ(presents, 0);
     ExpectClosed();
 }
@@ -204,7 +204,7 @@ TEST_F(MenuLoopTest, TheResolutionRequestChangesTheModeOnceAsTheMenuCloses)
     };
     Run(35, 6);
     const Split s = split(menu_recorder::Calls());
-    Calls tail = FadeOut;
+    CallList tail = FadeOut;
     tail.insert(tail.end(), Closing.begin(), Closing.end());
     tail.push_back("resolution 1");
     EXPECT_EQ(s.after, tail);
@@ -220,7 +220,7 @@ TEST(MenuOpeners, WhereEachOpenerOpensTheMenu)
         void (*open)();
         int32_t spells, objects; // the panels' current entries after their set-up (-2: none scripted)
         int32_t mode, focus, fade, item, list_open, message;
-        Calls calls;
+        CallList calls;
     };
     const std::vector<Case> cases = {
         {"spells, empty", &MENU_OpenSpells, -1, 4, 0, 0, 7, 9, 0, 0, {"spells panel", "copy"}},

@@ -18,14 +18,10 @@
 #include "tests/support/menu_pictures.h"
 #include "world/ctrl.h"
 #include "world/fgt.h"
+#include "tests/support/virtual_keys.h"
 
 namespace {
 
-constexpr int VK_RETURN = 0x0D;
-constexpr int VK_ESCAPE = 0x1B;
-constexpr int VK_SPACE = 0x20;
-constexpr int VK_UP = 0x26;
-constexpr int VK_DOWN = 0x28;
 
 using hud_recorder::Kind;
 

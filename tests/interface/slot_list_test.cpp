@@ -27,15 +27,15 @@ using kalder_test::SlotEntry;
 constexpr int32_t PRESSED = CTRL_HELD | CTRL_CHANGED;
 
 // The list's rows as printed: position, dim and the text.
-struct Row {
+struct SlotRow {
     int32_t x, y, dim;
     std::string text;
-    bool operator==(const Row &) const = default;
+    bool operator==(const SlotRow &) const = default;
 };
 
-std::vector<Row> PrintedRows()
+std::vector<SlotRow> PrintedRows()
 {
-    std::vector<Row> rows;
+    std::vector<SlotRow> rows;
     for (const hud_recorder::Drawn &d : hud_recorder::Drawings()) {
         if (d.kind == hud_recorder::Kind::Shaded) {
             EXPECT_EQ(d.fade, 1) << "font";
@@ -69,7 +69,7 @@ TEST(SlotListRows, EachRowInItsFormat)
         int width, height;
         Table table;
         int32_t save_mode, finished, success, blink, cursor_phase, current;
-        std::vector<std::pair<int32_t, Row>> rows; // (row index, row) of the rows checked
+        std::vector<std::pair<int32_t, SlotRow>> rows; // (row index, row) of the rows checked
         size_t printed;                            // rows printed in all
     } cases[] = {
         {"load list: names, a locked star left of the column, a name printed as it stands, free rows", 640, 480, three,
@@ -109,7 +109,7 @@ TEST(SlotListRows, EachRowInItsFormat)
         const int32_t current = SLOT_DrawList(c.save_mode);
         EXPECT_EQ(current, c.current < 10 ? c.current : 0);
         EXPECT_EQ(SLOT_List.save_mode, c.save_mode);
-        const std::vector<Row> printed = PrintedRows();
+        const std::vector<SlotRow> printed = PrintedRows();
         ASSERT_EQ(printed.size(), c.printed);
         for (const auto &[i, row] : c.rows) {
             EXPECT_EQ(printed[size_t(i)], row) << "row " << i << ": \"" << printed[size_t(i)].text << "\"";

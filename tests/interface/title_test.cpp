@@ -41,14 +41,10 @@
 #include "world/ctrl.h"
 #include "world/inv.h"
 #include "world/prj.h"
+#include "tests/support/virtual_keys.h"
 
 namespace {
 
-constexpr int VK_RETURN = 0x0D;
-constexpr int VK_ESCAPE = 0x1B;
-constexpr int VK_SPACE = 0x20;
-constexpr int VK_LEFT = 0x25;
-constexpr int VK_RIGHT = 0x27;
 
 // A run that ends inside the title leaves its receivers installed and its film open, as the game
 // does; the next test of the process must start without them. The film's streaming buffer went with

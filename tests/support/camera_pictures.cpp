@@ -99,6 +99,17 @@ void ResetCameraWorld()
     }
 }
 
+void ResetCamera()
+{
+    CAM_Init();
+    CAM_Exit();
+    CAM_A = CAM_B = 1024;
+    CAM_C = CAM_D = 528;
+    CAM_E = CAM_F = -80;
+    CAM_AimDivisor = 6;
+    CAM_FixedHeading = 0;
+}
+
 std::vector<NamedPicture> CameraDemoPictures()
 {
     std::vector<NamedPicture> pictures;

@@ -10,6 +10,9 @@ namespace kalder_test {
 // What the camera reads of the game, as a project without camera settings leaves it: preset 0, the
 // camera hold word 1, a time factor of 1, not paused, no editor and no controls held.
 void ResetCameraWorld();
+// The camera as a fresh process holds it: no queue, no mode, no subject, the first preset's values;
+// the camera fixtures' teardown, so that no case finds the last one's subject or preset.
+void ResetCamera();
 
 // Where the root camera (its position and its matrix as the camera step left them) shows a world point
 // on the screen OBJ_View describes; false when the point lies at or behind the near plane. The camera

@@ -7,23 +7,11 @@
 
 #include "tests/support/dsn_writer.h"
 #include "tests/support/lz_packer.h"
+#include "tests/support/le_bytes.h"
 
 namespace kalder_test {
 
 namespace {
-
-void Put32(std::vector<uint8_t> &out, int32_t v)
-{
-    uint8_t b[4];
-    std::memcpy(b, &v, 4);
-    out.insert(out.end(), b, b + 4);
-}
-
-void Put16(std::vector<uint8_t> &out, uint16_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
 
 void PutName(std::vector<uint8_t> &out, const std::string &name, size_t field)
 {
@@ -62,15 +50,15 @@ std::vector<uint8_t> DanWriter::Bytes() const
     std::vector<uint8_t> file(magic.begin(), magic.end());
     file.resize(4, 0);
     file.push_back(byte4);
-    Put32(file, header);
+    Append32(file, header);
     const size_t tablesLength = 2 + 11 * maps.size() + 2 + 13 * anims.size();
     file.push_back(tables_type);
-    Put32(file, int32_t(tablesLength + 5));
-    Put16(file, uint16_t(map_count >= 0 ? map_count : int32_t(maps.size())));
+    Append32(file, int32_t(tablesLength + 5));
+    Append16(file, uint16_t(map_count >= 0 ? map_count : int32_t(maps.size())));
     for (const DanEntry &map : maps) {
         PutName(file, map.name, 11);
     }
-    Put16(file, uint16_t(anim_count >= 0 ? anim_count : int32_t(anims.size())));
+    Append16(file, uint16_t(anim_count >= 0 ? anim_count : int32_t(anims.size())));
     for (const DanEntry &anim : anims) {
         PutName(file, anim.name, 13);
     }
@@ -94,7 +82,7 @@ std::vector<uint8_t> DanWriter::Bytes() const
             packed.resize(pad_to, 0);
         }
         file.push_back(int32_t(b) == retype_block ? uint8_t(new_type) : blocks[b].first);
-        Put32(file, int32_t(b) == relength_block ? new_length : int32_t(packed.size() + 5));
+        Append32(file, int32_t(b) == relength_block ? new_length : int32_t(packed.size() + 5));
         file.insert(file.end(), packed.begin(), packed.end());
     }
     if (cut_at < file.size()) {

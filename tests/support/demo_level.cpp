@@ -4,7 +4,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <functional>
+#include <map>
 
 #include "tests/support/character_writer.h"
 #include "tests/support/demo_film.h"
@@ -405,7 +409,7 @@ std::vector<uint8_t> DemoSceneModel()
                            {"FLECHE", "FLECHE", 0}, {"MUR", "MUR", 0}});
 }
 
-std::vector<uint8_t> DemoSceneCollision()
+CollMeshSpec DemoSceneCollisionMesh()
 {
     using namespace demo;
     const Mesh floor = GridMesh(kFloorX0, kFloorX1, kFloorZ0, kFloorZ1, kFloorY, kFloorCellsX, kFloorCellsZ);
@@ -413,8 +417,10 @@ std::vector<uint8_t> DemoSceneCollision()
     for (int j = 0; j < kFloorCellsZ; j++) {
         for (int i = 0; i < kFloorCellsX; i++) {
             const int32_t a = j * (kFloorCellsX + 1) + i, b = a + 1, c = a + kFloorCellsX + 1, d = c + 1;
-            triangles.push_back({a, c, b});
-            triangles.push_back({b, c, d});
+            // Facing up (-y), where the actors stand: a sphere that touches a face from behind is pushed
+            // out through it, so a floor facing down would let a deep landing through.
+            triangles.push_back({a, b, c});
+            triangles.push_back({b, d, c});
         }
     }
     // The walls' inner faces, as drawn; their tops are out of reach.
@@ -425,8 +431,10 @@ std::vector<uint8_t> DemoSceneCollision()
     for (const Vec3 &f : walls.faces) {
         triangles.push_back({f[0] + base, f[1] + base, f[2] + base});
     }
-    return CollisionImage(vertices, triangles).Finish().bytes;
+    return CollMeshSpec{vertices, triangles};
 }
+
+std::vector<uint8_t> DemoSceneCollision() { return DemoSceneCollisionMesh().Bytes(); }
 
 std::vector<uint8_t> DemoFloorMaterial() { return Material(FloorPalette(), DemoFloorPicture()); }
 std::vector<uint8_t> DemoCrateMaterial() { return Material(WoodPalette(), DemoCratePicture()); }
@@ -1038,7 +1046,156 @@ std::vector<uint8_t> DemoRingModel()
     return Image({o}, {{"RING", "", Rgb565(235, 190, 50)}});
 }
 
+// ---- Installations written from memory ------------------------------------------------------------
+// A test program run as one process writes the same demo installation for test after test, and the
+// writers are exact, not quick (under the sanitizers a whole installation costs seconds). The first
+// write of a kind goes to a folder of its own and is kept in memory, file by file; later writes of that
+// kind copy the kept files. The key holds everything that decides the bytes: the kind and the options.
+
+namespace {
+
+bool g_memo_on = true;
+
+struct MemoEntry {
+    fs::path path;               // below its root
+    bool folder = false;
+    std::vector<uint8_t> bytes;  // a file's
+};
+using MemoTrees = std::vector<std::vector<MemoEntry>>; // one per root, in the order of the roots
+
+std::map<std::string, MemoTrees> &Memos()
+{
+    static std::map<std::string, MemoTrees> memos;
+    return memos;
+}
+
+bool ReadWhole(const fs::path &path, std::vector<uint8_t> &bytes)
+{
+    std::ifstream in(path, std::ios::binary | std::ios::ate);
+    if (!in) {
+        return false;
+    }
+    const std::streamoff size = in.tellg();
+    if (size < 0 || !in.seekg(0)) {
+        return false;
+    }
+    bytes.resize(size_t(size));
+    return size == 0 || bool(in.read(reinterpret_cast<char *>(bytes.data()), std::streamsize(size)));
+}
+
+// Every folder and file below root, parents before what they hold.
+bool ReadTree(const fs::path &root, std::vector<MemoEntry> &entries)
+{
+    std::error_code error;
+    fs::recursive_directory_iterator it(root, error), end;
+    for (; !error && it != end; it.increment(error)) {
+        MemoEntry entry;
+        entry.path = it->path().lexically_relative(root);
+        if (it->is_directory(error)) {
+            entry.folder = true;
+        } else if (!it->is_regular_file(error) || !ReadWhole(it->path(), entry.bytes)) {
+            return false;
+        }
+        entries.push_back(std::move(entry));
+    }
+    return !error;
+}
+
+bool WriteTree(const fs::path &root, const std::vector<MemoEntry> &entries)
+{
+    std::error_code error;
+    fs::create_directories(root, error);
+    for (const MemoEntry &entry : entries) {
+        const fs::path path = root / entry.path;
+        if (entry.folder) {
+            fs::create_directories(path, error);
+        } else if (!WriteHostFile(path.string(), entry.bytes)) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// What `write` writes into the folders `roots`, written from memory when a write under `key` was kept.
+bool WriteRemembered(const std::string &key, const std::vector<std::string> &roots,
+                     const std::function<bool(const std::vector<std::string> &)> &write)
+{
+    if (!g_memo_on) {
+        return write(roots);
+    }
+    auto found = Memos().find(key);
+    if (found == Memos().end()) {
+        // The first write of its kind, into empty folders of its own: what the roots held before
+        // must not be kept with it.
+        std::string scratch = (fs::temp_directory_path() / "kalder-memo-XXXXXX").string();
+        if (mkdtemp(scratch.data()) == nullptr) {
+            return write(roots);
+        }
+        std::vector<std::string> fresh;
+        for (size_t i = 0; i < roots.size(); i++) {
+            fresh.push_back((fs::path(scratch) / std::to_string(i)).string());
+        }
+        MemoTrees trees(roots.size());
+        bool kept = write(fresh);
+        for (size_t i = 0; kept && i < roots.size(); i++) {
+            kept = ReadTree(fresh[i], trees[i]);
+        }
+        std::error_code error;
+        fs::remove_all(scratch, error);
+        if (!kept) {
+            return write(roots);
+        }
+        found = Memos().emplace(key, std::move(trees)).first;
+    }
+    for (size_t i = 0; i < roots.size(); i++) {
+        if (!WriteTree(roots[i], found->second[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+std::string OptionsKey(const DemoOptions &o)
+{
+    return {char('0' + o.quick_end), char('0' + o.way_film), char('0' + o.anim_textures), char('0' + o.sage),
+            char('0' + o.lantern), char('0' + o.beside_gem)};
+}
+
+bool WriteDemoModelsFresh(const std::string &folder);
+bool WriteDemoLevelFresh(const std::string &drive_c, const std::string &drive_d, const DemoOptions &options);
+bool WriteDemoInstallationFresh(const std::string &drive_c, const std::string &drive_d, const DemoOptions &options);
+
+} // namespace
+
+DemoMemoOff::DemoMemoOff() : was_(g_memo_on) { g_memo_on = false; }
+DemoMemoOff::~DemoMemoOff() { g_memo_on = was_; }
+
 bool WriteDemoModels(const std::string &folder)
+{
+    return WriteRemembered("models", {folder}, [](const std::vector<std::string> &r) { return WriteDemoModelsFresh(r[0]); });
+}
+
+bool WriteDemoLevel(const std::string &drive_c, const std::string &drive_d, const DemoOptions &options)
+{
+    return WriteRemembered("level " + OptionsKey(options), {drive_c, drive_d}, [&options](const std::vector<std::string> &r) {
+        return WriteDemoLevelFresh(r[0], r[1], options);
+    });
+}
+
+bool WriteDemoInstallation(const std::string &drive_c, const std::string &drive_d, const DemoOptions &options)
+{
+    // The demo's own save slot goes in only where the installation holds no saves of its own: it
+    // depends on what the drives held before, so it is never kept.
+    return WriteRemembered("installation " + OptionsKey(options), {drive_c, drive_d},
+                           [&options](const std::vector<std::string> &r) {
+                               return WriteDemoInstallationFresh(r[0], r[1], options);
+                           }) &&
+           WriteDemoSave(InstallHost(drive_c));
+}
+
+namespace {
+
+bool WriteDemoModelsFresh(const std::string &folder)
 {
     const fs::path models(folder);
     std::error_code error;
@@ -1091,7 +1248,7 @@ bool WriteDemoModels(const std::string &folder)
            });
 }
 
-bool WriteDemoLevel(const std::string &drive_c, const std::string &drive_d, const DemoOptions &options)
+bool WriteDemoLevelFresh(const std::string &drive_c, const std::string &drive_d, const DemoOptions &options)
 {
     const fs::path disc(drive_d);
     return WriteMinimalInstallation(drive_c, drive_d) &&
@@ -1103,7 +1260,7 @@ bool WriteDemoLevel(const std::string &drive_c, const std::string &drive_d, cons
            WriteDemoAnimFilm(InstallHost(drive_c));
 }
 
-bool WriteDemoInstallation(const std::string &drive_c, const std::string &drive_d, const DemoOptions &options)
+bool WriteDemoInstallationFresh(const std::string &drive_c, const std::string &drive_d, const DemoOptions &options)
 {
     const fs::path disc(drive_d);
     bool ok = WriteDemoLevel(drive_c, drive_d, options);
@@ -1129,10 +1286,10 @@ bool WriteDemoInstallation(const std::string &drive_c, const std::string &drive_
     std::error_code tga_error;
     fs::create_directories(disc / "DATA" / "TGA", tga_error);
     ok = ok && WriteTga16((disc / "DATA" / "TGA" / "MENU.TGA").string(), 640, 480, DemoMenuPicture(), true);
-    // The demo's own save slot, unless the installation already holds saves of its own.
-    ok = ok && WriteDemoSave(InstallHost(drive_c));
     return ok;
 }
+
+} // namespace
 
 bool WriteDemoInstallation(const std::string &folder, const DemoOptions &options)
 {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "tests/support/character_writer.h"
+#include "tests/support/coll_meshes.h"
 #include "tests/support/dan_writer.h"
 #include "tests/support/drd_writer.h"
 #include "tests/support/image_builder.h"
@@ -84,6 +85,7 @@ extern const char *const kDemoDialogueLines[5];
 // The demo level's model files (image files with their 8-byte prefix) and containers.
 std::vector<uint8_t> DemoSceneModel();      // sc1.3dc: root "SC1" (the floor), children "BLOC1", "BLOC2", "MUR"
 std::vector<uint8_t> DemoSceneCollision();  // sc1.3di: the floor's quads and the walls' inner faces
+CollMeshSpec DemoSceneCollisionMesh();      // the same faces, for a physics scene
 DsnWriter DemoSceneStream();                // sc1.dsn: the model, the collision model, maps FLOOR and CRATE
 std::vector<uint8_t> DemoHeroModel();       // xh_.3dc: "XH_", "TORSE", "TETE", "MAIN-D", "MAIN-G"
 DanWriter DemoHeroContainer();              // xh_.dan: the hero, map HERO, XH_AN000.3DA and XH_AN004.3DA
@@ -191,6 +193,19 @@ inline bool WriteDemoLevel(const TempDrives &drives) { return WriteDemoLevel(dri
 // The whole demo installation on two drive folders: drive_c the hard disk with the installation
 // folder, drive_d the first disc with the data. false when something cannot be written.
 bool WriteDemoInstallation(const std::string &drive_c, const std::string &drive_d, const DemoOptions &options = {});
+// The demo's models, level and installation are written from memory after their first write in a
+// process (per kind and options, byte for byte the same); while a DemoMemoOff lives, every write runs
+// the writers afresh, as the test that compares the two does.
+class DemoMemoOff {
+public:
+    DemoMemoOff();
+    ~DemoMemoOff();
+    DemoMemoOff(const DemoMemoOff &) = delete;
+    DemoMemoOff &operator=(const DemoMemoOff &) = delete;
+
+private:
+    bool was_;
+};
 // The same under folder/drives/C and folder/drives/D, where the programs look by default.
 bool WriteDemoInstallation(const std::string &folder, const DemoOptions &options = {});
 inline bool WriteDemoInstallation(const TempDrives &drives, const DemoOptions &options = {})

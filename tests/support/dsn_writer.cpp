@@ -6,6 +6,7 @@
 #include <random>
 
 #include "tests/support/lz_packer.h"
+#include "tests/support/le_bytes.h"
 
 namespace kalder_test {
 
@@ -22,13 +23,6 @@ constexpr uint8_t Origins[64][2] = {
     {1, 1}, {5, 1}, {1, 5}, {5, 5}, {3, 1}, {7, 1}, {3, 5}, {7, 5},
     {1, 3}, {5, 3}, {1, 7}, {5, 7}, {3, 3}, {7, 3}, {3, 7}, {7, 7},
 };
-
-void Put32(std::vector<uint8_t> &out, int32_t v)
-{
-    uint8_t b[4];
-    std::memcpy(b, &v, 4);
-    out.insert(out.end(), b, b + 4);
-}
 
 std::vector<uint8_t> Pack(const std::vector<uint8_t> &data) { return LzPack(data.data(), data.size()); }
 
@@ -94,7 +88,7 @@ std::vector<uint8_t> DsnWriter::Bytes() const
     std::vector<uint8_t> palettes;
     for (const DsnMap &map : maps) {
         for (int i = 0; i < 256; i++) {
-            Put32(palettes, int32_t(uint32_t(i < int(map.palette.size()) ? map.palette[size_t(i)] : 0) << 16));
+            Append32(palettes, int32_t(uint32_t(i < int(map.palette.size()) ? map.palette[size_t(i)] : 0) << 16));
         }
     }
     blocks.push_back({3, palettes});
@@ -118,7 +112,7 @@ std::vector<uint8_t> DsnWriter::Bytes() const
         }
         std::vector<uint8_t> out;
         out.push_back(int32_t(b) == retype_block ? uint8_t(new_type) : type);
-        Put32(out, int32_t(b) == relength_block ? new_length : int32_t(data.size() + 5));
+        Append32(out, int32_t(b) == relength_block ? new_length : int32_t(data.size() + 5));
         out.insert(out.end(), data.begin(), data.end());
         encoded.push_back(out);
     }
@@ -129,7 +123,7 @@ std::vector<uint8_t> DsnWriter::Bytes() const
     std::vector<uint8_t> file(magic.begin(), magic.end());
     file.resize(4, 0);
     file.push_back(byte4);
-    Put32(file, header);
+    Append32(file, header);
     for (size_t b = 0; b < encoded.size(); b++) {
         if (int32_t(b) == drop_block) {
             continue;

@@ -36,6 +36,9 @@ EngineArea::EngineArea(size_t size)
     Max_Handle_Tables = 1024;
     Max_Cache_Entries = 256;
     ClearLightTable();
+    // The view as the program has it before its start-up sets the screen: a test that sets no view of its
+    // own (the follow camera's) must not find the last test's.
+    OBJ_View = OBJ_ViewParams{};
     Init_3D(area_.data(), area_.size());
 }
 
@@ -49,6 +52,7 @@ EngineArea::~EngineArea()
     First_Block = Last_Block = 0;
     Heap_Ptr = 0;
     ClearLightTable();
+    OBJ_View = OBJ_ViewParams{};
     Spare_Area = std::move(area_);
 }
 

@@ -7,7 +7,6 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 
 namespace kalder_test {
 
@@ -19,10 +18,13 @@ std::vector<uint8_t> CachedFilm(const std::string &name, const std::function<std
     }
     const std::string path = std::string(folder) + "/" + name;
     {
-        std::ifstream in(path, std::ios::binary);
+        // One read of the whole file: the films are megabytes, and a byte-wise copy costs seconds
+        // under the sanitizers.
+        std::ifstream in(path, std::ios::binary | std::ios::ate);
         if (in) {
-            std::vector<uint8_t> bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-            if (!bytes.empty()) {
+            const std::streamoff size = in.tellg();
+            std::vector<uint8_t> bytes(size > 0 ? size_t(size) : 0);
+            if (!bytes.empty() && in.seekg(0) && in.read(reinterpret_cast<char *>(bytes.data()), std::streamsize(size))) {
                 return bytes;
             }
         }

@@ -7,17 +7,11 @@
 #include <stdexcept>
 
 #include "tests/support/pack_writer.h"
+#include "tests/support/le_bytes.h"
 
 namespace kalder_test {
 
 namespace {
-
-void put32(std::vector<uint8_t> &out, uint32_t v)
-{
-    for (int i = 0; i < 4; i++) {
-        out.push_back(uint8_t(v >> (8 * i)));
-    }
-}
 
 void patch32(std::vector<uint8_t> &out, size_t at, uint32_t v)
 {
@@ -115,7 +109,7 @@ FilmWriter &FilmWriter::BeginFrame()
     frame_open_ = true;
     frame_start_ = bytes_.size();
     boundaries_.push_back(frame_start_);
-    put32(bytes_, 0);
+    Append32(bytes_, 0);
     return *this;
 }
 
@@ -133,7 +127,7 @@ FilmWriter &FilmWriter::ChunkSizeWord(const std::string &tag, const std::vector<
         throw std::invalid_argument("film writer: a tag has two characters");
     }
     boundaries_.push_back(bytes_.size());
-    put32(bytes_, size_word);
+    Append32(bytes_, size_word);
     bytes_.push_back(uint8_t(tag[0]));
     bytes_.push_back(uint8_t(tag[1]));
     bytes_.push_back(0);
@@ -162,7 +156,7 @@ FilmWriter &FilmWriter::EndFrame(std::optional<uint32_t> size_word)
 FilmWriter &FilmWriter::ZeroFrame()
 {
     boundaries_.push_back(bytes_.size());
-    put32(bytes_, 0);
+    Append32(bytes_, 0);
     return *this;
 }
 

@@ -11,8 +11,10 @@ namespace kalder_test {
 
 namespace {
 
+// The byte table and seven more, entries[k][i] the CRC of byte i followed by k zero bytes, so that
+// eight bytes take one step: a frame is 600 KB, summed twice a frame in the replay's runs.
 struct CrcTable {
-    uint32_t entries[256];
+    uint32_t entries[8][256];
     CrcTable()
     {
         for (uint32_t i = 0; i < 256; i++) {
@@ -20,7 +22,12 @@ struct CrcTable {
             for (int k = 0; k < 8; k++) {
                 c = (c & 1) != 0 ? 0xEDB88320u ^ (c >> 1) : c >> 1;
             }
-            entries[i] = c;
+            entries[0][i] = c;
+        }
+        for (uint32_t i = 0; i < 256; i++) {
+            for (int k = 1; k < 8; k++) {
+                entries[k][i] = entries[0][entries[k - 1][i] & 0xFF] ^ (entries[k - 1][i] >> 8);
+            }
         }
     }
 };
@@ -32,10 +39,19 @@ template <typename T> uint32_t add(uint32_t crc, const T &value) { return Crc32(
 uint32_t Crc32(const void *bytes, size_t size, uint32_t crc)
 {
     static const CrcTable table;
+    const auto &t = table.entries;
     const uint8_t *p = static_cast<const uint8_t *>(bytes);
     crc = ~crc;
-    for (size_t i = 0; i < size; i++) {
-        crc = table.entries[(crc ^ p[i]) & 0xFF] ^ (crc >> 8);
+    for (; size >= 8; size -= 8, p += 8) {
+        uint32_t low, high;
+        std::memcpy(&low, p, 4);
+        std::memcpy(&high, p + 4, 4);
+        low ^= crc;
+        crc = t[7][low & 0xFF] ^ t[6][(low >> 8) & 0xFF] ^ t[5][(low >> 16) & 0xFF] ^ t[4][low >> 24] ^
+              t[3][high & 0xFF] ^ t[2][(high >> 8) & 0xFF] ^ t[1][(high >> 16) & 0xFF] ^ t[0][high >> 24];
+    }
+    for (; size > 0; size--, p++) {
+        crc = t[0][(crc ^ *p) & 0xFF] ^ (crc >> 8);
     }
     return ~crc;
 }

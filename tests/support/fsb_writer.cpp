@@ -7,27 +7,21 @@
 
 #include "tests/support/pack_writer.h"
 #include "tests/support/wav_writer.h"
+#include "tests/support/le_bytes.h"
 
 namespace kalder_test {
 
 namespace {
-
-void put32(std::vector<uint8_t> &out, uint32_t v)
-{
-    for (int i = 0; i < 4; i++) {
-        out.push_back(uint8_t(v >> (8 * i)));
-    }
-}
 
 } // namespace
 
 std::vector<uint8_t> FsbImage(const std::vector<std::vector<uint8_t>> &sounds, const FsbOptions &options)
 {
     std::vector<uint8_t> out(options.magic.begin(), options.magic.end());
-    put32(out, options.count >= 0 ? uint32_t(options.count) : uint32_t(sounds.size()));
+    Append32(out, options.count >= 0 ? uint32_t(options.count) : uint32_t(sounds.size()));
     for (size_t i = 0; i < sounds.size(); i++) {
         auto it = options.sizes.find(i);
-        put32(out, it != options.sizes.end() ? it->second : uint32_t(sounds[i].size()));
+        Append32(out, it != options.sizes.end() ? it->second : uint32_t(sounds[i].size()));
     }
     for (const std::vector<uint8_t> &s : sounds) {
         out.insert(out.end(), s.begin(), s.end());

@@ -1,5 +1,6 @@
 // Inventory images built field by field at their offsets in the saved game.
 #include "tests/support/inventory_writer.h"
+#include "tests/support/le_bytes.h"
 
 #include <algorithm>
 #include <cstdio>
@@ -13,36 +14,31 @@ namespace {
 constexpr size_t Owner = 0, Names = 4, Selected = 516, Quick = 520, Charge = 532, Level = 660, Count = 788,
                  Fixed = 916, InUse = 948, Size = 952;
 
-template <typename T> void put(std::vector<uint8_t> &out, size_t at, T value)
-{
-    std::memcpy(out.data() + at, &value, sizeof value);
-}
-
 } // namespace
 
 std::vector<uint8_t> InventoryWriter::Image() const
 {
     std::vector<uint8_t> out(Size, 0);
-    put(out, Owner, owner_word);
+    PutAt(out, Owner, owner_word);
     for (size_t i = 0; i < 32; i++) {
-        put(out, Charge + 4 * i, 50.0f);
+        PutAt(out, Charge + 4 * i, 50.0f);
     }
     for (size_t i = 0; i < items.size() && i < 32; i++) {
         const InventoryItem &item = items[i];
         std::memcpy(out.data() + Names + 16 * i, item.name.data(), std::min<size_t>(item.name.size(), 16));
-        put(out, Charge + 4 * i, item.charge);
-        put(out, Level + 4 * i, item.level);
-        put(out, Count + 4 * i, item.count);
+        PutAt(out, Charge + 4 * i, item.charge);
+        PutAt(out, Level + 4 * i, item.level);
+        PutAt(out, Count + 4 * i, item.count);
         out[Fixed + i] = item.fixed;
     }
     if (unterminated_name && *unterminated_name >= 0 && *unterminated_name < 32) {
         std::memset(out.data() + Names + 16 * size_t(*unterminated_name), 'Z', 16);
     }
-    put(out, Selected, selected);
+    PutAt(out, Selected, selected);
     for (size_t k = 0; k < 3; k++) {
-        put(out, Quick + 4 * k, quick[k]);
+        PutAt(out, Quick + 4 * k, quick[k]);
     }
-    put(out, InUse, in_use);
+    PutAt(out, InUse, in_use);
     return out;
 }
 

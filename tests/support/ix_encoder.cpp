@@ -6,6 +6,7 @@
 #include <cstring>
 
 #include "core/fconv.h"
+#include "tests/support/le_bytes.h"
 
 namespace kalder_test {
 
@@ -243,13 +244,6 @@ struct Streams {
     }
 };
 
-void put32(std::vector<uint8_t> &out, size_t at, uint32_t v)
-{
-    for (int i = 0; i < 4; i++) {
-        out[at + size_t(i)] = uint8_t(v >> (8 * i));
-    }
-}
-
 } // namespace
 
 IxWritten IxWrite(const IxPicture &picture, const IxDamage &damage)
@@ -285,9 +279,9 @@ IxWritten IxWrite(const IxPicture &picture, const IxDamage &damage)
     }
     offsets[4] = offsets[3] + uint32_t(stream[3].size());
     const int32_t quality = picture.intra ? -picture.quality : picture.quality;
-    put32(w.payload, 0, uint32_t(damage.raw_quality.value_or(quality)));
+    Put32At(w.payload, 0, uint32_t(damage.raw_quality.value_or(quality)));
     for (int i = 0; i < 5; i++) {
-        put32(w.payload, 4 + size_t(i) * 4, damage.offsets[i].value_or(offsets[i]));
+        Put32At(w.payload, 4 + size_t(i) * 4, damage.offsets[i].value_or(offsets[i]));
     }
     w.payload.resize(w.payload.size() - std::min<size_t>(damage.cut, w.payload.size()));
     w.branches = std::move(s.branches);

@@ -14,12 +14,12 @@
 #include "tests/support/screen_target.h"
 #include "tests/support/testcard.h"
 #include "world/fgt.h"
+#include "tests/support/virtual_keys.h"
 
 namespace kalder_test {
 
 namespace {
 
-constexpr int VK_ESCAPE = 0x1B;
 
 // The options' and the menu's words as they were, put back when it goes.
 struct KeptMenuWords {

@@ -8,6 +8,7 @@
 #include <fstream>
 
 #include "tests/support/testcard.h"
+#include "tests/support/le_bytes.h"
 
 namespace fs = std::filesystem;
 
@@ -15,14 +16,9 @@ namespace kalder_test {
 
 namespace {
 
-constexpr size_t TableSize = 340, Names = 0, Locked = 220, Stamps = 260, Numbers = 300;
+constexpr size_t TableSize = 340, TableNames = 0, Locked = 220, Stamps = 260, Numbers = 300;
 constexpr size_t GameSize = 11388, Record = 1296, Entry = 40, RingName = 1280, Cursor = 10368, Project = 10372,
                  Life = 10404, Gauge = 10408, Inventory = 10412, HandSets = 11364, HandSprites = 11376;
-
-template <typename T> void put(std::vector<uint8_t> &out, size_t at, T value)
-{
-    std::memcpy(out.data() + at, &value, sizeof value);
-}
 
 void resize(std::vector<uint8_t> &bytes, const std::optional<size_t> &size)
 {
@@ -47,10 +43,10 @@ std::vector<uint8_t> SlotTableWriter::Bytes() const
     std::vector<uint8_t> out(TableSize, 0);
     for (size_t i = 0; i < slots.size(); i++) {
         const SlotEntry &slot = slots[i];
-        std::memcpy(out.data() + Names + 22 * i, slot.name.data(), std::min<size_t>(slot.name.size(), 22));
-        put(out, Locked + 4 * i, slot.locked);
-        put(out, Stamps + 4 * i, slot.stamp);
-        put(out, Numbers + 4 * i, slot.file_number);
+        std::memcpy(out.data() + TableNames + 22 * i, slot.name.data(), std::min<size_t>(slot.name.size(), 22));
+        PutAt(out, Locked + 4 * i, slot.locked);
+        PutAt(out, Stamps + 4 * i, slot.stamp);
+        PutAt(out, Numbers + 4 * i, slot.file_number);
     }
     resize(out, size);
     return out;
@@ -65,18 +61,18 @@ std::vector<uint8_t> GameFileWriter::Bytes() const
             const RingEntry &entry = ring[r].entries[e];
             const size_t place = at + Entry * e;
             for (size_t i = 0; i < 3; i++) {
-                put(out, place + 8 * i, entry.position[i]);
+                PutAt(out, place + 8 * i, entry.position[i]);
             }
-            put(out, place + 24, entry.life);
-            put(out, place + 28, entry.second_gauge);
-            put(out, place + 32, entry.heading);
+            PutAt(out, place + 24, entry.life);
+            PutAt(out, place + 28, entry.second_gauge);
+            PutAt(out, place + 32, entry.heading);
         }
         std::memcpy(out.data() + at + RingName, ring[r].name.data(), std::min<size_t>(ring[r].name.size(), 16));
     }
-    put(out, Cursor, cursor);
+    PutAt(out, Cursor, cursor);
     std::memcpy(out.data() + Project, project.data(), std::min<size_t>(project.size(), 32));
-    put(out, Life, life);
-    put(out, Gauge, second_gauge);
+    PutAt(out, Life, life);
+    PutAt(out, Gauge, second_gauge);
     InventoryWriter items = inventory;
     if (as_original && items.owner_word == 0) {
         items.owner_word = 0x8056A2C4;
@@ -84,8 +80,8 @@ std::vector<uint8_t> GameFileWriter::Bytes() const
     const std::vector<uint8_t> image = items.Image();
     std::copy(image.begin(), image.end(), out.begin() + Inventory);
     for (size_t k = 0; k < 3; k++) {
-        put(out, HandSets + 4 * k, hand_sets[k]);
-        put(out, HandSprites + 4 * k, hand_sprites[k]);
+        PutAt(out, HandSets + 4 * k, hand_sets[k]);
+        PutAt(out, HandSprites + 4 * k, hand_sprites[k]);
     }
     if (as_original) {
         for (size_t at : OriginalOnlyBytes()) {

@@ -1,5 +1,6 @@
 // Builds sprite-set file images for the loader's tests, the fonts, the demo files and the fuzz seeds.
 #include "tests/support/sprite_set_writer.h"
+#include "tests/support/le_bytes.h"
 
 #include <algorithm>
 #include <cmath>
@@ -8,13 +9,6 @@
 namespace kalder_test {
 
 namespace {
-
-void put32(std::vector<uint8_t> &out, size_t at, uint32_t v)
-{
-    for (int k = 0; k < 4; k++) {
-        out[at + size_t(k)] = uint8_t(v >> (8 * k));
-    }
-}
 
 constexpr size_t Palette_Bytes = 512, Directory_Bytes = 256 * 28;
 
@@ -87,15 +81,15 @@ std::vector<uint8_t> SpriteSetWriter::Image() const
             offset = int64_t(at);
             at += e.pixels.size();
         }
-        put32(out, d, palette_word);
-        put32(out, d + 4, uint32_t(e.written_width.value_or(e.width)));
-        put32(out, d + 8, uint32_t(e.written_height.value_or(e.height)));
-        put32(out, d + 12, uint32_t(e.hot_x));
-        put32(out, d + 16, uint32_t(e.hot_y));
-        put32(out, d + 20, uint32_t(e.spare));
-        put32(out, d + 24, uint32_t(e.offset.value_or(offset)));
+        Put32At(out, d, palette_word);
+        Put32At(out, d + 4, uint32_t(e.written_width.value_or(e.width)));
+        Put32At(out, d + 8, uint32_t(e.written_height.value_or(e.height)));
+        Put32At(out, d + 12, uint32_t(e.hot_x));
+        Put32At(out, d + 16, uint32_t(e.hot_y));
+        Put32At(out, d + 20, uint32_t(e.spare));
+        Put32At(out, d + 24, uint32_t(e.offset.value_or(offset)));
     }
-    put32(out, out.size() - 4, trailer);
+    Put32At(out, out.size() - 4, trailer);
     if (cut_at && *cut_at < out.size()) {
         out.resize(*cut_at);
     }

@@ -1,5 +1,6 @@
 // Writes RIFF WAVE images with the canonical 44-byte header, from sample generators.
 #include "tests/support/wav_writer.h"
+#include "tests/support/le_bytes.h"
 
 #include <cmath>
 #include <cstring>
@@ -7,19 +8,6 @@
 namespace kalder_test {
 
 namespace {
-
-void put32(std::vector<uint8_t> &out, uint32_t v)
-{
-    for (int i = 0; i < 4; i++) {
-        out.push_back(uint8_t(v >> (8 * i)));
-    }
-}
-
-void put16(std::vector<uint8_t> &out, uint16_t v)
-{
-    out.push_back(uint8_t(v));
-    out.push_back(uint8_t(v >> 8));
-}
 
 // A four-letter chunk name.
 void put_text(std::vector<uint8_t> &out, const char *text)
@@ -59,7 +47,7 @@ std::vector<uint8_t> WavSamples(const WavFormat &format, Wave wave, uint32_t fra
         }
         for (int c = 0; c < format.channels; c++) {
             if (format.bits == 16) {
-                put16(out, uint16_t(int16_t(std::lround(v * amplitude * 32767.0))));
+                Append16(out, uint16_t(int16_t(std::lround(v * amplitude * 32767.0))));
             } else {
                 out.push_back(uint8_t(128 + std::lround(v * amplitude * 127.0)));
             }
@@ -74,18 +62,18 @@ std::vector<uint8_t> WavImage(const WavFormat &format, const std::vector<uint8_t
     const uint16_t align = uint16_t(format.channels * format.bits / 8);
     std::vector<uint8_t> out;
     put_text(out, "RIFF");
-    put32(out, damage.riff_size >= 0 ? uint32_t(damage.riff_size) : 36 + data);
+    Append32(out, damage.riff_size >= 0 ? uint32_t(damage.riff_size) : 36 + data);
     put_text(out, "WAVE");
     put_text(out, "fmt ");
-    put32(out, 16);
-    put16(out, 1);
-    put16(out, uint16_t(format.channels));
-    put32(out, uint32_t(format.rate));
-    put32(out, uint32_t(format.rate) * align);
-    put16(out, align);
-    put16(out, uint16_t(format.bits));
+    Append32(out, 16);
+    Append16(out, 1);
+    Append16(out, uint16_t(format.channels));
+    Append32(out, uint32_t(format.rate));
+    Append32(out, uint32_t(format.rate) * align);
+    Append16(out, align);
+    Append16(out, uint16_t(format.bits));
     put_text(out, "data");
-    put32(out, damage.data_size >= 0 ? uint32_t(damage.data_size) : data);
+    Append32(out, damage.data_size >= 0 ? uint32_t(damage.data_size) : data);
     out.insert(out.end(), samples.begin(), samples.end());
     if (damage.truncate_at >= 0 && size_t(damage.truncate_at) < out.size()) {
         out.resize(size_t(damage.truncate_at));

@@ -12,8 +12,8 @@ using namespace anim_test;
 namespace {
 
 // The game's own pi.
-constexpr double kTwoPi = 6.2831853071794;
-constexpr double kPi = kTwoPi / 2;
+constexpr double kFullTurn = 6.2831853071794;
+constexpr double kPi = kFullTurn / 2;
 constexpr double kDegree = kPi / 180.0;
 
 ActorRecord At(double x, double y, double z)
@@ -52,7 +52,7 @@ TEST(Bearings, HorizontalAngleFromTheTorsosFacing)
         {"heading", 100, -100, 512, 0, kPi / 4 - 512 * 0.001533980787885596},
         {"heading and torso wrap past 4096", 100, -100, 1024, 3072, kPi / 4},
         {"heading and torso past 4096", 100, -100, 3000, 2000, kPi / 4 - 904 * 0.001533980787885596},
-        {"behind left, turned: added 2 pi", -100, 100, 2048, 0, -3 * kPi / 4 - 2048 * 0.001533980787885596 + kTwoPi},
+        {"behind left, turned: added 2 pi", -100, 100, 2048, 0, -3 * kPi / 4 - 2048 * 0.001533980787885596 + kFullTurn},
         {"behind right, turned the other way", -100, -100, 3500, 0, 3 * kPi / 4 - 3500 * 0.001533980787885596},
     };
     for (const auto &c : cases) {
@@ -78,7 +78,7 @@ TEST(Bearings, HorizontalAngleFromTheTorsosFacing)
     ACTOR_TestBearings(&a, corners);
     EXPECT_EQ(a.torso_turn, 5);
     EXPECT_NEAR(corners[0], -kPi / 4 - 5 * 0.001533980787885596, 1e-12);
-    EXPECT_NEAR(corners[4], -kPi / 4 - 3072 * 0.001533980787885596 + kTwoPi, 1e-12);
+    EXPECT_NEAR(corners[4], -kPi / 4 - 3072 * 0.001533980787885596 + kFullTurn, 1e-12);
 }
 
 TEST(Bearings, ElevationFoldsIntoAQuarterTurn)
@@ -166,9 +166,9 @@ TEST_F(Aim, OpponentInReachIsAimedAtFromTheTurnedTorso)
     int32_t yaw = 189, torso = 94;
     for (int frame = 2; frame <= 8; frame++) {
         double dx = enemy.position[0], dz = enemy.position[2];
-        double b = -std::atan(dz / dx) - double(torso & 0xFFF) * kTwoPi / 4096;
-        const int32_t yaw_target = int32_t(b * 4096 * 0.666 / kTwoPi) & 0xFFF;
-        const int32_t torso_target = int32_t(b * 4096 * 0.333 / kTwoPi) & 0xFFF;
+        double b = -std::atan(dz / dx) - double(torso & 0xFFF) * kFullTurn / 4096;
+        const int32_t yaw_target = int32_t(b * 4096 * 0.666 / kFullTurn) & 0xFFF;
+        const int32_t torso_target = int32_t(b * 4096 * 0.333 / kFullTurn) & 0xFFF;
         yaw = (Signed(yaw) + ((Signed(yaw_target) - Signed(yaw)) >> 1)) & 0xFFF;
         torso = (Signed(torso) + ((Signed(torso_target) - Signed(torso)) >> 1)) & 0xFFF;
         ACTOR_AimHead(&actor);
@@ -265,8 +265,8 @@ TEST_F(Aim, SharesOfTheBearingByAnimationAndTorso)
         actor.enemy_count = 1;
         Angles(0, 0, 0);
         ACTOR_AimHead(&actor);
-        EXPECT_EQ(actor.head_yaw, (int32_t(b * 4096 * c.head / kTwoPi) & 0xFFF) >> 1);
-        EXPECT_EQ(actor.torso_turn, (int32_t(b * 4096 * c.body / kTwoPi) & 0xFFF) >> 1);
+        EXPECT_EQ(actor.head_yaw, (int32_t(b * 4096 * c.head / kFullTurn) & 0xFFF) >> 1);
+        EXPECT_EQ(actor.torso_turn, (int32_t(b * 4096 * c.body / kFullTurn) & 0xFFF) >> 1);
     }
 }
 
@@ -278,7 +278,7 @@ TEST_F(Aim, HeadPitchTiltsAtMostAnEighthOfATurn)
     } cases[] = {
         {-1000.0 * std::tan(1.2), 4096 - 256}, // 1.2 radians up: held at 512 units
         {1000.0 * std::tan(1.2), 256},
-        {1000.0 * std::tan(0.3), int32_t(0.3 * 4096 / kTwoPi) >> 1},
+        {1000.0 * std::tan(0.3), int32_t(0.3 * 4096 / kFullTurn) >> 1},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.height);

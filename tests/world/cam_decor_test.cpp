@@ -3,6 +3,7 @@
 // subject after a turn about instead of cutting through it.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <vector>
 
@@ -29,10 +30,15 @@ constexpr int32_t kWallZ = 500;           // a wall along x, seen from the -z si
 constexpr int32_t kFacesMinusZ = 1024;
 constexpr int32_t kFacesPlusZ = 3072;
 
+// A low wall far from the other cases, 200 high, seen from the -z side: the way from a subject 300
+// before it to the camera's place behind it passes a few units under its top.
+constexpr int32_t kLowWallX = 3000, kLowWallZ = -2700, kLowWallTop = kFloorY - 200;
+
 kalder_test::CollMeshSpec Room()
 {
     kalder_test::CollMeshSpec mesh = kalder_test::GameFloor(-4000, -4000, 8000, kFloorY);
     mesh.Append(kalder_test::Wall(-4000, 4000, kWallZ, -2000, kFloorY));
+    mesh.Append(kalder_test::Wall(kLowWallX - 500, kLowWallX + 500, kLowWallZ, kLowWallTop, kFloorY));
     return mesh;
 }
 
@@ -49,7 +55,6 @@ bool CrossesDecor(const int32_t *from, const int32_t *to)
 struct CameraAmongWalls : ::testing::Test {
     kalder_test::PhysicsScene scene{Room(), 1};
     ActorRecord *subject = scene.Actor(0);
-    OBJ_ViewParams saved_view = OBJ_View;
 
     void SetUp() override
     {
@@ -70,16 +75,9 @@ struct CameraAmongWalls : ::testing::Test {
     void TearDown() override
     {
         // Back to what a fresh start holds.
-        CAM_Init();
-        CAM_Exit();
-        CAM_A = CAM_B = 1024;
-        CAM_C = CAM_D = 528;
-        CAM_E = CAM_F = -80;
-        CAM_AimDivisor = 6;
-        CAM_FixedHeading = 0;
-        OBJ_View = saved_view;
+        kalder_test::ResetCamera();
         PRJ_CurrentRecord = LevelRecord{};
-        PRJ_Current = nullptr;
+        PRJ_Current = &PRJ_CurrentRecord;
         GAME_TimeFactor = 1.0;
     }
     void Put(int32_t x, int32_t z, int32_t heading)
@@ -194,6 +192,27 @@ TEST_F(CameraAmongWalls, TheStanceByAWallKeepsTheSubjectAndRecovers)
     }
     EXPECT_EQ(CAM_Close, 0);
     EXPECT_NEAR(double(Node()[2]) - Root()[2], 1024.0, 8.0);
+}
+
+TEST_F(CameraAmongWalls, BehindALowWallTheCameraSettlesInsteadOfJumping)
+{
+    // Its place lies behind the wall's top: easing toward it from above, the camera passed over the top
+    // for a few frames, then crossed it, was brought back in front, and went round again.
+    Put(kLowWallX, kLowWallZ - 300, kFacesMinusZ);
+    Follow();
+    std::vector<int32_t> last = Root();
+    double largest = 0;
+    for (int32_t f = 0; f < 120; f++) {
+        CAM_CompCameraPos();
+        ExpectSound(false, "behind the low wall");
+        const std::vector<int32_t> c = Root();
+        if (f >= 20) {
+            largest = std::max(largest, std::hypot(double(c[0]) - last[0], double(c[1]) - last[1], double(c[2]) - last[2]));
+        }
+        last = c;
+    }
+    EXPECT_LT(largest, 10.0) << "the camera still moves once settled, or jumps";
+    EXPECT_LT(Root()[2], kLowWallZ) << "in front of the wall";
 }
 
 TEST_F(CameraAmongWalls, ATurnAboutSwingsRoundBehindTheSubject)

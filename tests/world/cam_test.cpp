@@ -35,11 +35,11 @@ struct Camera : Figure {
     }
     void TearDown() override
     {
-        CAM_Exit();
         // The follow camera's subject is this fixture's figure: a later case must not find it there.
-        CAM_Follow = {};
-        CAM_LastSubject = nullptr;
-        CAM_Mode = CAM_NOT_STARTED;
+        kalder_test::ResetCamera();
+        OPT_CameraPreset = 0;
+        PRJ_CurrentRecord = LevelRecord{};
+        PRJ_Current = &PRJ_CurrentRecord;
         Figure::TearDown();
     }
     void Put(const int32_t *p)
@@ -108,9 +108,14 @@ TEST_F(Camera, EachEventStartsItsModeWithItsArguments)
     other.node = Clone_Obj(figure);
     const int32_t there[3] = {-500, -100, 300};
     Set_Obj_Pos(other.node, there);
-    static CAM_FixedRecord fixed = {{1, 2, 3}, {4, 5, 6}, 30};
-    static CAM_ShotRecord shot = {{7, 8, 9}, nullptr, 40};
-    static CAM_ObjectRecord on = {nullptr, {10, 11, 12}, 50};
+    // The records outlive their events, as the game's posters keep them; each run fills them anew (the
+    // case rewrites one).
+    static CAM_FixedRecord fixed;
+    static CAM_ShotRecord shot;
+    static CAM_ObjectRecord on;
+    fixed = {{1, 2, 3}, {4, 5, 6}, 30};
+    shot = {{7, 8, 9}, nullptr, 40};
+    on = {nullptr, {10, 11, 12}, 50};
     shot.subject = &other;
     on.object = &other;
 

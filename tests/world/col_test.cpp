@@ -14,6 +14,7 @@
 #include "engine3d/workarea.h"
 #include "plat/test.h"
 #include "tests/support/character_writer.h"
+#include "tests/support/demo_level.h"
 #include "tests/support/physics_scene.h"
 #include "world/actor.h"
 #include "world/anim.h"
@@ -99,6 +100,24 @@ TEST(Collision, AFigureDroppedOntoAFloorFallsThenStands)
     int32_t node[3];
     Get_Obj_Pos(a->node, node);
     EXPECT_EQ(node[1], int32_t(kStandY));
+}
+
+TEST(Collision, AFigureDippingIntoTheDemoFloorIsPushedBackUp)
+{
+    // A jump's last frame lowers the figure 20 under its standing height while the jump still holds the
+    // ground correction off (the keep-camera flag): its sphere dips 14 into the floor. The floor's faces
+    // must face up, or the push takes the figure out through their back, 300 under the floor.
+    PhysicsScene scene(kalder_test::DemoSceneCollisionMesh(), 1);
+    ActorRecord *a = scene.Actor(0);
+    a->radius = 135;
+    const double stand = kalder_test::demo::kFloorY - 160 - 5;
+    scene.Place(a, 1865, stand + 19, 1094);
+    a->previous_position[1] = stand + 39;
+    a->coll_flags[0] |= ACTOR_C0_KEEP_CAMERA;
+    COL_ActorVsScene(a);
+    EXPECT_LE(a->position[1], stand + 39);
+    EXPECT_LE(a->position[1] + 135, kalder_test::demo::kFloorY) << "the sphere on or above the floor";
+    a->coll_flags[0] &= uint8_t(~ACTOR_C0_KEEP_CAMERA);
 }
 
 TEST(Collision, WalkingOffALedgeFalls)

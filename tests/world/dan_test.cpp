@@ -113,7 +113,7 @@ void Fill_Maps(DanWriter &w, uint32_t total)
     w.pad_to = total - uint32_t(kalder_test::LzPack(second.data(), second.size()).size());
 }
 
-struct Damage {
+struct DanDamage {
     const char *name;
     std::function<void(DanWriter &)> damage;
     int32_t open, model, maps, anims; // 1 when that step succeeds
@@ -123,7 +123,7 @@ TEST_F(DanTest, DamagedContainersFailWithoutHarm)
 {
     const DanWriter good = Character();
     const std::vector<size_t> blocks = good.BlockOffsets();
-    const Damage cases[] = {
+    const DanDamage cases[] = {
         {"good", [](DanWriter &) {}, 1, 1, 1, 1},
         {"magic", [](DanWriter &w) { w.magic = "DANG"; }, 0, 0, 0, 0},
         {"byte 4", [](DanWriter &w) { w.byte4 = 1; }, 0, 0, 0, 0},
@@ -141,7 +141,7 @@ TEST_F(DanTest, DamagedContainersFailWithoutHarm)
         {"random animation", [](DanWriter &w) { w.raw_block = 3; }, 1, 1, 1, 0},
         {"random model", [](DanWriter &w) { w.raw_block = 0; }, 1, 0, 1, 1},
     };
-    for (const Damage &c : cases) {
+    for (const DanDamage &c : cases) {
         SCOPED_TRACE(c.name);
         DanWriter w = good;
         c.damage(w);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +20,7 @@
 #include "tests/support/golden.h"
 #include "tests/support/iv_film.h"
 #include "tests/support/iv_model.h"
+#include "tests/support/pack_writer.h"
 #include "tests/support/play_run.h"
 #include "tests/support/temp_drives.h"
 #include "tests/world/demo_run_fixture.h"
@@ -40,6 +43,60 @@ std::string Slots()
         }
     }
     return text;
+}
+
+// Every file below a folder by its path there, with its bytes ("/" for a folder).
+std::map<std::string, std::vector<uint8_t>> Tree(const std::string &root)
+{
+    std::map<std::string, std::vector<uint8_t>> tree;
+    for (const auto &entry : std::filesystem::recursive_directory_iterator(root)) {
+        const std::string path = entry.path().lexically_relative(root).string();
+        tree[path] = entry.is_directory() ? std::vector<uint8_t>{'/'} : kalder_test::ReadHostFile(entry.path().string());
+    }
+    return tree;
+}
+
+// The paths where two trees differ, one a line.
+std::string Differences(const std::map<std::string, std::vector<uint8_t>> &a, const std::map<std::string, std::vector<uint8_t>> &b)
+{
+    std::string text;
+    for (const auto &[path, bytes] : a) {
+        const auto other = b.find(path);
+        if (other == b.end() || other->second != bytes) {
+            text += path + (other == b.end() ? " only in the first\n" : " differs\n");
+        }
+    }
+    for (const auto &[path, bytes] : b) {
+        if (a.count(path) == 0) {
+            text += path + " only in the second\n";
+        }
+    }
+    return text;
+}
+
+// The demo installation and level written from memory (after a process's first write) are those the
+// writers make, file for file and byte for byte, empty folders too.
+TEST_F(DemoRunTest, AnInstallationWrittenFromMemoryIsTheWritersOwn)
+{
+    const std::string root = drives->Root();
+    // The fixture's write kept the installation (or came from memory itself): this one comes from memory.
+    ASSERT_TRUE(kalder_test::WriteDemoInstallation(root + "/again"));
+    ASSERT_TRUE(kalder_test::WriteDemoLevel(root + "/level/C", root + "/level/D"));
+    ASSERT_TRUE(kalder_test::WriteDemoLevel(root + "/level-again/C", root + "/level-again/D"));
+    {
+        const kalder_test::DemoMemoOff off;
+        ASSERT_TRUE(kalder_test::WriteDemoInstallation(root + "/fresh"));
+        ASSERT_TRUE(kalder_test::WriteDemoLevel(root + "/level-fresh/C", root + "/level-fresh/D"));
+    }
+    for (const char *drive : {"C", "D"}) {
+        const auto fresh = Tree(root + "/fresh/drives/" + drive);
+        ASSERT_GT(fresh.size(), 10u);
+        EXPECT_EQ(Differences(fresh, Tree(drives->Host(drive[0]))), "") << drive;
+        EXPECT_EQ(Differences(fresh, Tree(root + "/again/drives/" + drive)), "") << drive;
+        const auto level_fresh = Tree(root + "/level-fresh/" + drive);
+        EXPECT_EQ(Differences(level_fresh, Tree(root + "/level/" + drive)), "") << drive;
+        EXPECT_EQ(Differences(level_fresh, Tree(root + "/level-again/" + drive)), "") << drive;
+    }
 }
 
 TEST_F(DemoRunTest, TheDemoLevelIsOnScreenAfter40Frames)
@@ -92,6 +149,8 @@ TEST_F(DemoRunTest, TheCreatureHurtsAHeroWhoDoesNothingWithin20Seconds)
                 const ActorRecord *target = hero.last_attacker->target;
                 creature_target = target == &hero ? "hero" : target == nullptr ? "none" : "another";
             }
+            // The blow this run waits for has landed: the rest of the 20 s would show nothing more.
+            test::PostQuit();
         }
     };
     const kalder_test::PlayResult result = kalder_test::PlayRun(options);

@@ -26,7 +26,7 @@ std::vector<int32_t> Pos(OBJ_Handle h)
     return {p[0], p[1], p[2]};
 }
 
-std::vector<int32_t> Truncated(const ActorRecord *a)
+std::vector<int32_t> TruncatedPos(const ActorRecord *a)
 {
     return {int32_t(a->position[0]), int32_t(a->position[1]), int32_t(a->position[2])};
 }
@@ -140,7 +140,7 @@ TEST_F(GlowBallTest, BallsFollowSpinAndExpireEachWithItsEvent)
         EXPECT_EQ(b.flags, FX_BALL_IN_USE | FX_BALL_STARTED);
         EXPECT_EQ(b.time, 30.0f);
         EXPECT_FALSE(TreeHidden(b.node));
-        EXPECT_EQ(Pos(b.node), Truncated(owners[i]));
+        EXPECT_EQ(Pos(b.node), TruncatedPos(owners[i]));
     }
     // Both in use: a third is ignored; a followed actor gets no second one.
     FX_AttachBall(2, other, nullptr, 30);
@@ -159,7 +159,7 @@ TEST_F(GlowBallTest, BallsFollowSpinAndExpireEachWithItsEvent)
     EXPECT_EQ(FX_Balls[0].time, 28.5f);
     EXPECT_EQ(FX_Balls[0].spin, 48);
     EXPECT_EQ(FX_Balls[1].spin, (4090 + 48) & 0xFFF);
-    EXPECT_EQ(Pos(FX_Balls[0].node), Truncated(creature));
+    EXPECT_EQ(Pos(FX_Balls[0].node), TruncatedPos(creature));
     EXPECT_EQ(Pos(FX_Balls[1].node), hero_was) << "a disabled owner leaves its ball where it was";
     int32_t m[9], expected[9];
     Get_Obj_Matrix(FX_Balls[0].node, m);

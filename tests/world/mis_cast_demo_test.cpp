@@ -33,7 +33,7 @@ using CastDemoTest = demo_run_test::DemoRunTest;
 // Key 1 pressed at frame 10 and released at 13 starts the cast (animation 32) at frame 14; the bolt
 // leaves at the animation's hit frame, 25. It flies about the hero's radius a frame straight away from
 // the camera behind the hero, so that the hero's body hides it on screen in the run's last frame.
-constexpr int kFrames = 33;
+constexpr int kCastFrames = 33;
 constexpr int kLaunchFrame = 25;
 // The stance run: the walk ends at frame 57; the creature has come near by the cast.
 constexpr int kStanceCast = 200;
@@ -52,7 +52,7 @@ TEST_F(CastDemoTest, TheBoltFliesFromTheHeroAtTheCastsHitFrame)
     ASSERT_EQ(kalder_test::ParseKeyScript("10 down 1\n13 up 1\n", keys), "");
     kalder_test::PlayOptions options;
     std::string trace;
-    kalder_test::ScriptedRun(options, keys, kFrames, &trace);
+    kalder_test::ScriptedRun(options, keys, kCastFrames, &trace);
     Bolt bolt;
     options.after_frame = [&bolt, previous = options.after_frame](int frame, const std::string &held) {
         previous(frame, held);
@@ -68,7 +68,7 @@ TEST_F(CastDemoTest, TheBoltFliesFromTheHeroAtTheCastsHitFrame)
                 }
             }
         }
-        if (frame == kFrames - 1) {
+        if (frame == kCastFrames - 1) {
             bolt.in_flight_at_end = flying;
         }
     };

@@ -57,7 +57,9 @@ TEST(PtcStartTest, StartUpBuildsTheSaturatingTable)
     EXPECT_EQ(PART_Sprites.entries[3].width, 9);
     EXPECT_EQ(PART_LiveCount, 1);
     EXPECT_EQ(PART_Head, &PART_Pool[0]);
-    MENJ_Shutdown();
+    // The start-up's end as the program's: its 3D heap, camera and database given back.
+    SYS_Shutdown();
+    WIN_ShutdownDisplay();
     TXT_FreeAll();
     kalder_test::ResetCore();
 }

@@ -20,6 +20,7 @@
 #include "tests/world/demo_run_fixture.h"
 #include "world/save.h"
 #include "world/tex.h"
+#include "tests/support/virtual_keys.h"
 
 namespace fs = std::filesystem;
 
@@ -29,11 +30,6 @@ using demo_run_test::DemoRunTest;
 using kalder_test::SlotEntry;
 using kalder_test::SlotTableWriter;
 
-constexpr int VK_SPACE = 0x20;
-constexpr int VK_RETURN = 0x0D;
-constexpr int VK_ESCAPE = 0x1B;
-constexpr int VK_LEFT = 0x25;
-constexpr int VK_RIGHT = 0x27;
 
 std::vector<uint8_t> ReadHost(const fs::path &path)
 {

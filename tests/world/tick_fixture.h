@@ -20,6 +20,7 @@
 #include "editor/edt.h"
 #include "interface/menj.h"
 #include "plat/test.h"
+#include "tests/support/camera_pictures.h"
 #include "tests/support/core_state.h"
 #include "tests/support/fsb_writer.h"
 #include "tests/support/icon_pack_writer.h"
@@ -112,11 +113,7 @@ inline std::string Name(const LevelRecord *record)
 
 // The camera as before the system's start-up: no queue and no mode. A follow left by a test before
 // would move the node the hero stands on, or follow a subject that is gone.
-inline void CameraNotStarted()
-{
-    CAM_Init();
-    CAM_Exit();
-}
+inline void CameraNotStarted() { kalder_test::ResetCamera(); }
 
 struct TickBench : ::testing::Test {
     std::unique_ptr<kalder_test::TempDrives> drives;

@@ -620,6 +620,19 @@ TEST_F(Spawner, RecordsKeptOutOfGroupingAreNeverTaken)
     EXPECT_EQ(creature->zone, 2);
 }
 
+TEST_F(Spawner, TheCreatureTheHerosSpiritSteersIsNeverTaken)
+{
+    // The hero's body stands by the point while the player walks the creature his spirit took, far
+    // away: it is the player's, not a creature out of the hero's sight.
+    ActorRecord *far2 = Creature(6, -50000.0, 0.0, 0.0);
+    ActorRecord *hero = Hero(3000, 0, 0);
+    hero->coupled = creature;
+    ZON_UpdateSpawners(hero);
+    EXPECT_EQ(At(creature), (std::vector<double>{50000, 0, 0}));
+    EXPECT_EQ(creature->zone, -1);
+    EXPECT_EQ(far2->zone, 2) << "the next creature far away is taken instead";
+}
+
 // ---- The respawn points ----
 
 TEST_F(Zones, ARandomRespawnPointIsDrawnPerZoneAndTheLastZoneWins)

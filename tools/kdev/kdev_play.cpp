@@ -244,7 +244,7 @@ int KdevPlay(int argc, char **argv)
     }
     args.options.print = [](const std::string &line) { std::printf("%s\n", line.c_str()); };
     if (args.partner) {
-        // Nothing in the game makes the hero a conversation partner; the creature AI needs one to talk to.
+        // The hero's load already makes it a conversation partner; the flag is set again, as the option says.
         const std::function<void()> earlier = args.options.at_first_frame;
         args.options.at_first_frame = [earlier] {
             if (earlier) {

@@ -32,6 +32,7 @@
 #include "tests/support/png16.h"
 #include "tools/kdev/kdev_play.h"
 #include "world/actor.h"
+#include "world/anim.h"
 #include "world/cam.h"
 #include "world/fgt.h"
 #include "world/mdl.h"
@@ -51,6 +52,10 @@ constexpr int kWalkFrames = 30;
 constexpr int kStuckFrames = 45;
 // The camera nearer the subject's node than this stands inside it.
 constexpr double kInsideSubject = 200;
+// Two actors stand inside each other when their nodes are nearer than this share of the distance at
+// which the game's push sets them apart (half of each radius): pressed together they rest a unit or
+// two inside it, as the push's fixed-point direction rounds the last units away.
+constexpr double kInsideShare = 0.85;
 
 // The soak's own draws (splitmix64): the game's generator stays the game's.
 struct Draws {
@@ -263,8 +268,7 @@ struct Checker {
         }
         up_fresh = up_fresh || held.find("Up") == std::string::npos;
         const ActorRecord *subject = CAM_Follow.subject;
-        int32_t node[3] = {0, 0, 0}, camera[3] = {0, 0, 0};
-        Get_Obj_Pos(subject->node, node);
+        int32_t camera[3] = {0, 0, 0};
         Get_Obj_Pos(0, camera);
         char text[256];
         // (a) the camera inside the level, seen from the node where the camera's placement found it (the
@@ -275,21 +279,28 @@ struct Checker {
                           camera[0], camera[1], camera[2], from[0], from[1], from[2]);
             fault(0, frame, text);
         }
-        // (b) the subject in the view, the camera not inside it.
+        // (b) the subject in the view, the camera not inside it: the node where the camera's placement
+        // found it, as in (a). A blow that throws the subject a body length after the placement shows it
+        // one frame off the view's edge; the next frame's placement looks at it again.
         int32_t x = 0, y = 0;
-        const double at[3] = {double(node[0]), double(node[1]), double(node[2])};
+        const int32_t *placed = CAM_Follow.subject_node;
+        const double at[3] = {double(placed[0]), double(placed[1]), double(placed[2])};
         const bool seen = kalder_test::RootCameraScreen(at, &x, &y) && x >= OBJ_View.view_x && x < OBJ_View.view_x + OBJ_View.view_width &&
                           y >= OBJ_View.view_y && y < OBJ_View.view_y + OBJ_View.view_height;
-        const double near = Distance(node, camera);
+        const double near = Distance(placed, camera);
         if (CAM_Follow.camera_distance > 0 && (!seen || near < kInsideSubject)) {
-            std::snprintf(text, sizeof text, "the node (%d, %d, %d) %s, the camera %.0f from it", node[0], node[1], node[2],
+            std::snprintf(text, sizeof text, "the node (%d, %d, %d) %s, the camera %.0f from it", placed[0], placed[1], placed[2],
                           seen ? "in view" : "out of view", near);
             fault(1, frame, text);
         }
-        // (c) Up held moves a hero free to walk: steering itself, on the ground, alive, not falling, and
-        // not the partner of a conversation, whose list takes the arrows.
+        // (c) Up held moves a hero free to walk: steering itself, on the ground, alive, not falling, not
+        // the partner of a conversation, whose list takes the arrows, and not in an animation that keeps
+        // the controls until it ends (a blow taken throws him back whatever is held).
         ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
-        const bool free = subject == &hero && hero.coupled == nullptr && SPC_ActiveVid() == nullptr &&
+        const bool locking = hero.anim_set >= 0 && hero.anim_set < ANIM_SET_COUNT && hero.current_anim >= 0 &&
+                             hero.current_anim < ANIM_NUMBER_COUNT &&
+                             (ANIM_Slots[hero.anim_set][hero.current_anim].flags & ANIM_SLOT_LOCKING) != 0;
+        const bool free = subject == &hero && hero.coupled == nullptr && SPC_ActiveVid() == nullptr && !locking &&
                           hero.physics_mode == 1 && hero.life > 0 &&
                           hero.current_anim != 50 && (hero.coll_flags[0] & ACTOR_C0_CONTACT_A) == 0 && held == "Up" && up_fresh &&
                           SYM_MenuIsOpen(&hero) == 0;
@@ -355,8 +366,8 @@ struct Checker {
                 int32_t p[3], q[3];
                 Get_Obj_Pos(bodies[i]->node, p);
                 Get_Obj_Pos(bodies[j]->node, q);
-                const double reach = (bodies[i]->radius + bodies[j]->radius) / 2.0;
-                if (Distance(p, q, true) < reach && std::abs(double(p[1]) - q[1]) < 200) {
+                const double contact = bodies[i]->radius / 2 + bodies[j]->radius / 2;
+                if (Distance(p, q) < contact * kInsideShare) {
                     const auto key = std::make_pair(bodies[i], bodies[j]);
                     const int frames = overlaps.count(key) != 0 ? overlaps[key] + 1 : 1;
                     now_overlaps[key] = frames;
