@@ -16,6 +16,7 @@
 #include "tests/support/temp_drives.h"
 #include "world/actor.h"
 #include "world/flick.h"
+#include "world/screen.h"
 
 namespace {
 

@@ -20,6 +20,7 @@
 #include "core/scr.h"
 #include "core/win.h"
 #include "engine3d/render.h"
+#include "game/game_frame.h"
 #include "tests/support/demo_level.h"
 #include "tests/support/level_start.h"
 #include "tests/support/scenes.h"
@@ -29,6 +30,7 @@
 #include "plat/display.h"
 #else
 #include "plat/test.h"
+#include "world/screen.h"
 #endif
 
 namespace {

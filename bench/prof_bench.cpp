@@ -11,7 +11,7 @@
 #endif
 
 #include "bench/summary.h"
-#include "core/prof.h"
+#include "engine3d/prof.h"
 #include "plat/time.h"
 
 namespace {

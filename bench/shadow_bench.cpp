@@ -26,6 +26,7 @@
 #include "world/game.h"
 #include "world/phy.h"
 #include "world/prj_load.h"
+#include "world/screen.h"
 #include "world/shadow.h"
 #include "bench/sdl_geometry.h"
 

@@ -13,11 +13,9 @@
 #include "core/mgm.h"
 #include "core/scr.h"
 #include "core/sys.h"
-#include "interface/txt.h"
 #include "plat/files.h"
 #include "plat/time.h"
 #include "plat/window.h"
-#include "world/prj.h"
 
 DSK_LocationRecord DSK_Location = {"X:\\", "X:\\VORN\\KALDER\\", 0};
 
@@ -41,6 +39,16 @@ static int opens(const char *path)
 static std::string level_id_path() { return std::string(DSK_Location.install_folder) + "\\DATA\\LEVEL.ID"; }
 
 static int32_t text_font() { return SCR_Height >= 400 ? 0 : 1; }
+
+void (*DSK_PrintHook)(int32_t x, int32_t y, int32_t font, const char *text);
+int32_t (*DSK_DataPartHook)();
+
+static void print_centred(int32_t x, int32_t y, const char *text)
+{
+    if (DSK_PrintHook != nullptr) {
+        DSK_PrintHook(x, y, text_font(), text);
+    }
+}
 
 void DSK_FindCdDrive()
 {
@@ -107,7 +115,9 @@ const char *DSK_ModelPath() { return DSK_Location.full ? DSK_Location.install_fo
 void DSK_WaitForDisc(int32_t disc)
 {
     const std::string marker = std::string(DSK_Location.cd_root) + (disc == 1 ? "DATA\\1CD.ID" : "DATA\\2CD.ID");
-    TXT_PrintCentred(int32_t(SCR_Width / 2), int32_t(SCR_Height / 2), text_font(), "Please change to CD no %d", disc);
+    char prompt[48];
+    std::snprintf(prompt, sizeof prompt, "Please change to CD no %d", disc);
+    print_centred(int32_t(SCR_Width / 2), int32_t(SCR_Height / 2), prompt);
     SCR_Flip();
     MGM_SendMessage(31, 0, 0);
     int quit = 0;
@@ -127,7 +137,7 @@ void DSK_PrepareProject()
 {
     // Parts 1 and 2 lie on disc 1, 3 and 4 on disc 2. A number outside them comes from a damaged
     // record and would ask for a disc that does not exist: such a level has no disc-bound data.
-    const int32_t part = PRJ_GetDataPart();
+    const int32_t part = DSK_DataPartHook != nullptr ? DSK_DataPartHook() : 0;
     if (part < 1 || part > 4) {
         return;
     }
@@ -145,8 +155,7 @@ void DSK_PrepareProject()
     // LEVEL.ID goes first: a refresh cut short leaves none, and the next level entry starts again.
     DSK_DeleteLevelId();
     DSK_PurgeCache();
-    TXT_PrintCentred(int32_t(SCR_Width / 2), int32_t(SCR_Height * 3 / 4 + SCR_Height / 8), text_font(),
-                     "Please wait while loading ...");
+    print_centred(int32_t(SCR_Width / 2), int32_t(SCR_Height * 3 / 4 + SCR_Height / 8), "Please wait while loading ...");
     SCR_Flip();
     const std::string root = DSK_Location.cd_root;
     DSK_CopyList((root + "ListL" + std::to_string(part) + ".txt").c_str(), DSK_Location.install_folder);

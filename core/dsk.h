@@ -21,6 +21,15 @@ const char *DSK_CdRoot();
 const char *DSK_InstallPath();
 const char *DSK_ModelPath();
 
+// The disc prompts' text, drawn centred at (x, y) in that font: game/'s start-up installs the
+// interface's printer once, when the program starts (game/hooks.cpp); until then the prompts draw
+// nothing.
+extern void (*DSK_PrintHook)(int32_t x, int32_t y, int32_t font, const char *text);
+// The data part (1..4) of the current project record, whose disc the level entry needs: game/'s
+// start-up installs the project database's once, when the program starts (game/hooks.cpp); until then
+// none, which counts as part 0, a level with no disc-bound data.
+extern int32_t (*DSK_DataPartHook)();
+
 void DSK_PrepareProject();
 void DSK_WaitForDisc(int32_t disc);
 uint32_t DSK_ReadLevelId();

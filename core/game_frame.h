@@ -1,5 +1,5 @@
-// The game receiver's handler, called once per dispatch round while the game runs, and the frame and
-// raw input words it keeps for the world, the interface and the editor.
+// The frame and raw input words the game receiver (game/game_frame.h) keeps for the world, the
+// interface and the editor.
 //
 // Names the world's code may know them by: GAME_LastKey is the control mapper's CTRL_LastKey,
 // GAME_RawInput its raw input state and GAME_PadButtons its three extra button states; GAME_Paused is
@@ -48,11 +48,7 @@ extern void (*GAME_DeveloperHook)();
 
 struct MGM_Event;
 
-uint8_t GAME_FrameHandler();
 // The key, pointer and pointer-button events ('3' to '8') that every receiver decodes alike into the
 // raw input words; 0 for any other event. The game frame's handler reads the second button's bit
 // alone (withButton2State 0), the control and title receivers its state word as well (1).
 int32_t GAME_ReadPointerEvent(const MGM_Event &event, int32_t withButton2State);
-// The current project's texture film, "<install>data\anim\<film>", into path: 0 when it does not
-// fit. The scene start opens it, and the frame handler again at each film end, so that it loops.
-int32_t GAME_AnimFilmPath(char *path, size_t size);

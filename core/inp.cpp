@@ -3,9 +3,9 @@
 #include "core/inp.h"
 
 #include "core/clk.h"
+#include "core/edt_words.h"
 #include "core/joy.h"
 #include "core/que.h"
-#include "editor/edt.h"
 #include "plat/input.h"
 #include "plat/time.h"
 

@@ -11,7 +11,6 @@
 #include "core/snd.h"
 #include "core/sys.h"
 #include "core/win.h"
-#include "films/hnm.h"
 #include "plat/window.h"
 
 MGM_Queue *MGM_ControlQueue;
@@ -27,6 +26,7 @@ int32_t MGM_PlaylistTracks[3];
 int32_t MGM_PlaylistCount;
 int32_t MGM_PlaylistIndex;
 int32_t MGM_PlaylistRounds;
+MGM_FilmService MGM_Films;
 
 uint8_t MGM_Create(int32_t control_capacity, int32_t input_capacity)
 {
@@ -167,7 +167,7 @@ intptr_t MGM_SendMessage(int type, intptr_t a, intptr_t b)
         MGM_LastResult = MGM_SetResolution(int32_t(a), int32_t(b));
         break;
     case 23:
-        MGM_FilmKind = HNM_Open(reinterpret_cast<const char *>(a));
+        MGM_FilmKind = MGM_Films.open != nullptr ? MGM_Films.open(reinterpret_cast<const char *>(a)) : 0;
         MGM_Flags &= uint8_t(~(MGM_FILM_TICKED | MGM_FILM_PACED));
         MGM_LastResult = MGM_FilmKind;
         break;
@@ -179,7 +179,9 @@ intptr_t MGM_SendMessage(int type, intptr_t a, intptr_t b)
         }
         break;
     case 25:
-        HNM_Close();
+        if (MGM_Films.close != nullptr) {
+            MGM_Films.close();
+        }
         MGM_Flags &= uint8_t(~(MGM_FILM_TICKED | MGM_FILM_PACED));
         break;
     case 28:
@@ -319,7 +321,7 @@ uint8_t MGM_DispatchMessages()
     while (QUE_Read(MGM_InputQueue, &event)) {
         forward_input(event);
     }
-    if ((MGM_Flags & MGM_FILM_PACED) && HNM_FrameDue()) {
+    if ((MGM_Flags & MGM_FILM_PACED) && MGM_Films.frame_due != nullptr && MGM_Films.frame_due()) {
         QUE_Post(MGM_CurrentReceiver.queue, '>', 0, 0);
     }
     while (QUE_Read(MGM_ControlQueue, &event)) {
@@ -336,8 +338,8 @@ uint8_t MGM_DispatchMessages()
             fatal_unknown_event();
         }
     }
-    if (MGM_Flags & (MGM_FILM_TICKED | MGM_FILM_PACED)) {
-        HNM_FillStream();
+    if ((MGM_Flags & (MGM_FILM_TICKED | MGM_FILM_PACED)) && MGM_Films.fill_stream != nullptr) {
+        MGM_Films.fill_stream();
     }
     if (MGM_Services & MGM_PLAYLIST_ON) {
         MGM_StepPlaylist();

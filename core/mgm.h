@@ -47,6 +47,18 @@ extern int32_t MGM_PlaylistCount;
 extern int32_t MGM_PlaylistIndex;
 extern int32_t MGM_PlaylistRounds;
 
+// The film player behind the film messages (23 opens, 24 plays, 25 closes) and each dispatch round's
+// pacing and filling. game/'s start-up installs the films library's player once, when the program
+// starts (game/hooks.cpp); until then no film opens (kind 0), none is ever due and close and fill do
+// nothing.
+struct MGM_FilmService {
+    int32_t (*open)(const char *path); // the film's kind: 1 ticked by the game, 2 paced by its sound, 0 none
+    void (*close)();
+    int32_t (*frame_due)();            // 1 when a paced film's next frame is due
+    void (*fill_stream)();             // reads ahead into the film's stream
+};
+extern MGM_FilmService MGM_Films;
+
 uint8_t MGM_Create(int32_t control_capacity, int32_t input_capacity);
 void MGM_Destroy();
 void MGM_Reset();

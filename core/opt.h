@@ -1,4 +1,5 @@
-// The option hot keys of the running game, the screen size table and the help and debug overlays.
+// The option words of the running game and the screen size table; the hot keys that set them are
+// game/opt.h, the size change world/screen.h.
 #pragma once
 #include <cstdint>
 
@@ -21,15 +22,3 @@ extern int32_t OPT_DebugCounters;
 extern int32_t OPT_DebugPanel;
 extern int32_t OPT_AllPowers;
 extern int32_t OPT_AllPowersCount;
-
-void OPT_HandleHotkeys();
-void OPT_SetResolution(int32_t index);
-// The 3D view of a screen of that size under the letterbox in force, with the project's far clip:
-// set by a resolution change, and given back after the save thumbnail's render.
-void OPT_SetView(int32_t width, int32_t height);
-void OPT_DrawControlHelp();
-void OPT_DrawDebugPanel();
-// Formats a value printf-style and draws it in font 1 at (x, y): the debug overlays' one printer.
-__attribute__((format(printf, 3, 4))) void OPT_DrawValue(int32_t x, int32_t y, const char *format, ...);
-// One step of the all-powers sequence: gives the hero the next power while its switch is on.
-void OPT_GiveAllPowers();

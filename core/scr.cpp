@@ -1,17 +1,11 @@
-// Frame presentation and composition, and the screen copy behind the in-game menu.
+// Frame presentation, the timed message's text and the screen copy behind the in-game menu.
 #include "core/scr.h"
 
 #include <cstring>
 
 #include "core/dsp.h"
-#include "core/game_frame.h"
 #include "core/mem.h"
-#include "core/opt.h"
 #include "core/sys.h"
-#include "engine3d/proctex.h"
-#include "engine3d/render.h"
-#include "interface/txt.h"
-#include "world/col.h"
 
 uint16_t *SCR_FrameBuffer;
 uint32_t SCR_Width;
@@ -45,35 +39,12 @@ void SCR_InitBuffers()
     SCR_Flip();
 }
 
-void SCR_ComposeFrame()
-{
-    const uint32_t bar = uint32_t(int32_t(SCR_Height) >> 3);
-    COL_Collide();
-    DSP_BeginDraw();
-    Render_Frame(SCR_FrameBuffer);
-    if (OPT_Cinemascope == 1 && SCR_FrameBuffer != nullptr) {
-        const size_t bar_pixels = size_t(SCR_Width) * bar;
-        std::memset(SCR_FrameBuffer, 0, bar_pixels * 2);
-        std::memset(SCR_FrameBuffer + size_t(SCR_Width) * (SCR_Height - bar), 0, bar_pixels * 2);
-    }
-    SCR_DrawMessage();
-    DSP_EndDraw();
-}
-
 void SCR_SetMessage(const char *text, float frames)
 {
     const size_t length = strnlen(text, sizeof(SCR_Message) - 1);
     std::memcpy(SCR_Message, text, length);
     SCR_Message[length] = '\0';
     SCR_MessageTimer = frames;
-}
-
-void SCR_DrawMessage()
-{
-    if (SCR_MessageTimer > 0.0f) {
-        TXT_DrawString(SCR_Message, int32_t(SCR_Width * 320 / 640), int32_t(SCR_Height * 40 / 400), 256, 0);
-        SCR_MessageTimer = float(double(SCR_MessageTimer) - GAME_TimeFactor);
-    }
 }
 
 int32_t SCR_AllocCopy()
@@ -216,11 +187,4 @@ void SCR_DrawToScreen()
     }
     SCR_FrameBuffer = SCR_KeptFrameBuffer;
     SCR_KeptFrameBuffer = nullptr;
-}
-
-void GFX_PrimeFireTexture()
-{
-    for (int step = 0; step < 8; step++) {
-        GFX_UpdateFireTexture(GFX_FireMap, 0);
-    }
 }

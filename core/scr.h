@@ -1,5 +1,5 @@
-// The frame buffer, its presentation and the composition of a game frame: the 3D render, the
-// letterbox bars, the timed message, and a screen-sized copy that the in-game menu darkens.
+// The frame buffer and its presentation, the timed message's text, and a screen-sized copy that the
+// in-game menu darkens. The composition of a game frame is the world's (world/screen.h).
 #pragma once
 #include <cstdint>
 
@@ -20,10 +20,8 @@ extern float SCR_MessageTimer; // frames of 1/30 s left
 
 void SCR_Flip();
 void SCR_InitBuffers();
-void SCR_ComposeFrame();
 // Copies at most 79 characters of the text; the message shows for that many 30 Hz frames.
 void SCR_SetMessage(const char *text, float frames);
-void SCR_DrawMessage();
 
 // 1 when width x height x 2 bytes were taken from the arena, else 0.
 int32_t SCR_AllocCopy();
@@ -35,6 +33,3 @@ void SCR_RestoreScreen();
 void SCR_BlendScreen(int32_t mode);
 void SCR_DrawToCopy();
 void SCR_DrawToScreen();
-
-// Steps the title menu's fire eight times so that it burns when the menu first shows.
-void GFX_PrimeFireTexture();

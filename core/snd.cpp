@@ -10,9 +10,7 @@
 #include "core/fconv.h"
 #include "core/fsb.h"
 #include "core/win.h"
-#include "engine3d/object.h"
 #include "plat/sound.h"
-#include "world/actor.h"
 
 SND_Channel SND_Channels[SND_MAX_CHANNELS];
 int32_t SND_ChannelCount;
@@ -21,6 +19,7 @@ SND_Channel SND_Voice;
 int32_t SND_MasterVolume;
 int32_t SND_StreamBlock;
 int32_t SND_MaxDistance;
+int32_t (*SND_PlaceHook)(const ActorRecord *owner, int32_t *v);
 PLAT_SoundDevice *SND_Device;
 PLAT_SoundBuffer *SND_Primary;
 uint32_t SND_StreamStartTime;
@@ -259,7 +258,7 @@ int32_t SND_Attenuate(SND_Channel *channel, ActorRecord *owner)
 {
     int32_t v[3];
     // Without an owner, a placed node or a maximum distance the effect counts as too far.
-    if (owner == nullptr || SND_MaxDistance == 0 || Get_Obj_View_Pos(owner->node, v) != 0) {
+    if (owner == nullptr || SND_MaxDistance == 0 || SND_PlaceHook == nullptr || SND_PlaceHook(owner, v) != 0) {
         return 0;
     }
     double x = v[0];

@@ -51,6 +51,11 @@ extern SND_Channel SND_Voice;
 extern int32_t SND_MasterVolume;
 extern int32_t SND_StreamBlock;
 extern int32_t SND_MaxDistance;
+// Where a positional effect's owner stands in the view: writes its view position to v[0..2] and
+// answers 0, non-zero when the owner has no placed node. game/'s start-up installs the 3D library's
+// node position once, when the program starts (game/hooks.cpp); until then no owner is placed and
+// every positional effect counts as too far.
+extern int32_t (*SND_PlaceHook)(const ActorRecord *owner, int32_t *v);
 extern PLAT_SoundDevice *SND_Device;
 extern PLAT_SoundBuffer *SND_Primary;
 // Game clock at the last SND_StreamPlay: the film player paces its frames from it.

@@ -1,4 +1,5 @@
-// Start-up, main loop and shutdown of the program, and the fatal-error stop every module uses.
+// The main loop's words and the fatal-error stop every module uses; the start-up, the main loop and
+// the shutdown themselves are game/sys.h.
 #pragma once
 #include <cstdint>
 
@@ -16,13 +17,6 @@ extern MEM_Stack *MEM_Arena;        // the memory arena, 0x172000 bytes
 extern MGM_Queue *GAME_EventQueue;  // the game receiver's queue
 extern float GAME_Tuning[3];        // set to 20, 100 and 0 before the first game frame
 
-int WinMain(void *instance, void *previous, const char *command_line, int show_command);
-void SYS_Init();
-void SYS_CreateMessageManager();
-void SYS_DestroyMessageManager();
-void SYS_Shutdown();
-void SYS_PrintBanner();
-void SYS_EmptyStep();
 
 // Names the file whose failure the next fatal error reports, for the standard error (the box keeps the
 // game's own text). Called by the loaders just before their SYS_FatalError.

@@ -3,12 +3,9 @@
 #pragma once
 #include <cstdint>
 
-struct LevelRecord;
+#include "core/edt_words.h"
 
-extern int32_t EDT_CaptureContinuous; // 1 while the editor captures every frame
-extern int32_t EDT_CaptureOnce;       // 1: capture the next frame, then back to 0
-extern int32_t EDT_Active;            // non-zero in editor mode
-extern int32_t EDT_Modified;          // 1 once a project record was changed; cleared when the database loads
+struct LevelRecord;
 
 // The editor's screens, in the order the scheduler serves them: the first open one runs each frame.
 enum EDT_Screen : int32_t {

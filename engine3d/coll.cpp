@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/prof.h"
+#include "engine3d/prof.h"
 #include "engine3d/maths.h"
 #include "engine3d/workarea.h"
 

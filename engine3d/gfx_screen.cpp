@@ -5,7 +5,7 @@
 
 #include <cstring>
 
-#include "core/prof.h"
+#include "engine3d/prof.h"
 #include "core/scr.h"
 
 uint8_t GFX_ScratchArea[GFX_OLD_BYTES + 1];

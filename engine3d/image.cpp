@@ -15,11 +15,14 @@
 #include "engine3d/coll.h"
 #include "engine3d/matcache.h"
 #include "engine3d/object.h"
-#include "world/mdl.h"
 
 namespace {
 
-OBJ_FileSource File_Source = MDL_FileHook;
+// Before the game's own source is installed every file is found nowhere.
+int32_t No_File(const char *, void *, int32_t) { return -1; }
+
+OBJ_FileSource Game_File_Source = No_File;
+OBJ_FileSource File_Source = No_File;
 int32_t Source_Written = -1; // what the source reported writing during its last call; -1: nothing
 
 // ---- Validation --------------------------------------------------------------------------------
@@ -557,7 +560,16 @@ void Drop_Foreign_Link(Addr field, Addr source, int32_t size)
 
 } // namespace
 
-void Set_File_Source(OBJ_FileSource source) { File_Source = source != nullptr ? source : MDL_FileHook; }
+void Set_File_Source(OBJ_FileSource source) { File_Source = source != nullptr ? source : Game_File_Source; }
+
+void Set_Game_File_Source(OBJ_FileSource source)
+{
+    const bool own = File_Source == Game_File_Source;
+    Game_File_Source = source != nullptr ? source : No_File;
+    if (own) {
+        File_Source = Game_File_Source;
+    }
+}
 
 void Set_Source_Written(int32_t written) { Source_Written = written; }
 

@@ -11,6 +11,9 @@
 using OBJ_FileSource = int32_t (*)(const char *name, void *destination, int32_t room);
 // Replaces the file source for tests and tools; null puts the game's own back.
 void Set_File_Source(OBJ_FileSource source);
+// The game's own file source (the world's model loader): game/'s start-up installs it once, when the
+// program starts (game/hooks.cpp). Until then every file is found nowhere (-1).
+void Set_Game_File_Source(OBJ_FileSource source);
 // A source that writes exactly the count it returns (an unpacked image, a bound map) says so during
 // its call: the image is then checked over that many bytes instead of the result - 8. The room checks
 // and Mem_libre still go by the result. Cleared before each call of the source.

@@ -76,6 +76,13 @@ void GFX_UpdateFireTexture(uint8_t *map, uint32_t input)
     }
 }
 
+void GFX_PrimeFireTexture()
+{
+    for (int step = 0; step < 8; step++) {
+        GFX_UpdateFireTexture(GFX_FireMap, 0);
+    }
+}
+
 void GFX_InitFlowTexture(const uint8_t *texture)
 {
     std::memcpy(plane_a(), texture, GFX_FLOW_PLANE);

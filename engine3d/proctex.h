@@ -14,6 +14,8 @@ extern uint8_t GFX_FlowPlanes[2 * GFX_FLOW_PLANE + GFX_FLOW_SPARE];
 // One step of the fire; input is any value the caller holds. Primed eight times by the frame
 // composition, then stepped once a frame by the menus and the HUD.
 void GFX_UpdateFireTexture(uint8_t *map, uint32_t input);
+// Steps the title menu's fire eight times so that it burns when the menu first shows.
+void GFX_PrimeFireTexture();
 
 // Takes a 256 x 256 texture as both planes; called when a texture slot becomes the flow texture.
 void GFX_InitFlowTexture(const uint8_t *texture);

@@ -5,7 +5,7 @@
 #include <cstdio>
 
 #include "core/dsp.h"
-#include "core/prof.h"
+#include "engine3d/prof.h"
 #include "engine3d/boxes.h"
 #include "engine3d/draw2d.h"
 #include "engine3d/lights.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "core/fconv.h"
-#include "core/prof.h"
+#include "engine3d/prof.h"
 #include "engine3d/coll.h"
 #include "engine3d/maths.h"
 #include "engine3d/matcache.h"

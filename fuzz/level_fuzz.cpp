@@ -19,6 +19,7 @@
 #include "world/mdl.h"
 #include "world/prj.h"
 #include "world/prj_load.h"
+#include "world/screen.h"
 
 namespace {
 

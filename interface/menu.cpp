@@ -16,6 +16,7 @@
 #include "interface/txt.h"
 #include "world/ctrl.h"
 #include "world/inv.h"
+#include "world/screen.h"
 
 MENU_LayoutRecord MENU_Layout = {640, 480, 1, 1};
 

@@ -12,6 +12,7 @@
 #include "core/scr.h"
 #include "core/snd.h"
 #include "core/sys.h"
+#include "engine3d/proctex.h"
 #include "films/hnm.h"
 #include "interface/ico.h"
 #include "interface/menj.h"

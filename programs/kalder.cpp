@@ -1,6 +1,6 @@
 // kalder: the game in a 640x480 window.
 #include "core/dsp.h"
-#include "core/sys.h"
+#include "game/sys.h"
 
 int main()
 {

@@ -1,6 +1,6 @@
 // kalderdx: the game over the whole screen.
 #include "core/dsp.h"
-#include "core/sys.h"
+#include "game/sys.h"
 
 int main()
 {

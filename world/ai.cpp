@@ -5,10 +5,10 @@
 #include <algorithm>
 #include <cmath>
 
+#include "core/edt_words.h"
 #include "core/fconv.h"
 #include "core/game_frame.h"
 #include "core/rand.h"
-#include "editor/edt.h"
 #include "engine3d/colltest.h"
 #include "engine3d/object.h"
 #include "interface/sym.h"

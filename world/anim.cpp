@@ -8,11 +8,11 @@
 #include <string>
 #include <vector>
 
+#include "core/edt_words.h"
 #include "core/fconv.h"
 #include "core/game_frame.h"
 #include "core/snd.h"
 #include "core/wrap.h"
-#include "editor/edt.h"
 #include "engine3d/anim.h"
 #include "engine3d/image.h"
 #include "engine3d/maths.h"

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "core/edt_words.h"
 #include "core/fconv.h"
 #include "core/game_frame.h"
 #include "core/inp.h"
 #include "core/opt.h"
 #include "core/que.h"
 #include "core/sys.h"
-#include "editor/edt.h"
 #include "engine3d/maths.h"
 #include "engine3d/object.h"
 #include "engine3d/view.h"

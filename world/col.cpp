@@ -8,10 +8,10 @@
 #include <initializer_list>
 #include <cstring>
 
+#include "core/edt_words.h"
 #include "core/fconv.h"
 #include "core/sys.h"
 #include "core/wrap.h"
-#include "editor/edt.h"
 #include "engine3d/coll.h"
 #include "engine3d/colltest.h"
 #include "engine3d/maths.h"

@@ -4,11 +4,11 @@
 
 #include <cstring>
 
+#include "core/edt_words.h"
 #include "core/fconv.h"
 #include "core/game_frame.h"
 #include "core/que.h"
 #include "core/snd.h"
-#include "editor/edt.h"
 #include "engine3d/object.h"
 #include "interface/menj.h"
 #include "interface/sym.h"

@@ -8,6 +8,7 @@
 #include <string>
 
 #include "core/dsk.h"
+#include "core/edt_words.h"
 #include "core/fconv.h"
 #include "core/game_frame.h"
 #include "core/mgm.h"
@@ -15,7 +16,6 @@
 #include "core/scr.h"
 #include "core/snd.h"
 #include "core/sys.h"
-#include "editor/edt.h"
 #include "engine3d/matcache.h"
 #include "engine3d/object.h"
 #include "engine3d/view.h"
@@ -37,6 +37,7 @@
 #include "world/prj.h"
 #include "world/prj_load.h"
 #include "world/ptc.h"
+#include "world/screen.h"
 #include "world/spc.h"
 #include "world/tex.h"
 #include "world/trg.h"

@@ -4,11 +4,11 @@
 
 #include <cmath>
 
+#include "core/edt_words.h"
 #include "core/fconv.h"
 #include "core/game_frame.h"
 #include "core/opt.h"
 #include "core/sys.h"
-#include "editor/edt.h"
 #include "engine3d/coll.h"
 #include "engine3d/object.h"
 #include "world/actor.h"

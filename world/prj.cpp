@@ -4,9 +4,9 @@
 
 #include <cstring>
 
+#include "core/edt_words.h"
 #include "core/file.h"
 #include "core/sys.h"
-#include "editor/edt.h"
 
 uint8_t PRJ_Database[PRJ_DATABASE_SIZE];
 LevelRecord PRJ_CurrentRecord;

@@ -6,11 +6,11 @@
 #include <cstring>
 
 #include "core/dsk.h"
+#include "core/edt_words.h"
 #include "core/fconv.h"
 #include "core/mgm.h"
 #include "core/opt.h"
 #include "core/scr.h"
-#include "editor/edt.h"
 #include "engine3d/gfx_tint.h"
 #include "engine3d/image.h"
 #include "engine3d/maths.h"

@@ -23,6 +23,7 @@
 #include "world/actor.h"
 #include "world/inv.h"
 #include "world/prj.h"
+#include "world/screen.h"
 #include "world/visited.h"
 
 static_assert(std::endian::native == std::endian::little);

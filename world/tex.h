@@ -1,5 +1,6 @@
 // The scene's texture slots, their shading and their animation.
 #pragma once
+#include <cstddef>
 #include <cstdint>
 
 struct ActorRecord;
@@ -91,6 +92,9 @@ void TEX_Smooth(TEX_Slot *slot);
 // Called once per frame by the game tick: starts the scene's music, save and films on the first
 // tick after its stream closed.
 void TEX_SceneStart();
+// The current project's texture film, "<install>data\anim\<film>", into path: 0 when it does not
+// fit. The scene start opens it, and the frame handler again at each film end, so that it loops.
+int32_t GAME_AnimFilmPath(char *path, size_t size);
 // From the scene start: the film-fed, scrolling and flowing textures. 1 when bound (the film-fed one
 // also when its film did not open).
 int32_t TEX_AnimStart();

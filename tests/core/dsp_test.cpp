@@ -10,6 +10,7 @@
 #include "core/scr.h"
 #include "core/sys.h"
 #include "core/win.h"
+#include "game/sys.h"
 #include "plat/dialog.h"
 #include "plat/display.h"
 #include "plat/test.h"

@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/dsp.h"
-#include "core/prof.h"
+#include "engine3d/prof.h"
 #include "core/scr.h"
 #include "core/win.h"
 #include "engine3d/draw2d.h"

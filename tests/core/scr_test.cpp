@@ -19,12 +19,14 @@
 #include "engine3d/proctex.h"
 #include "engine3d/raster.h"
 #include "engine3d/render.h"
+#include "game/sys.h"
 #include "plat/test.h"
 #include "tests/support/core_state.h"
 #include "tests/support/engine_area.h"
 #include "tests/support/golden.h"
 #include "tests/support/neighbours.h"
 #include "tests/support/testcard.h"
+#include "world/screen.h"
 
 namespace {
 

@@ -7,6 +7,7 @@
 #include "core/mgm.h"
 #include "core/sys.h"
 #include "core/win.h"
+#include "game/sys.h"
 #include "plat/test.h"
 #include "plat/window.h"
 #include "tests/support/core_state.h"

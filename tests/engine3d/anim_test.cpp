@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/prof.h"
+#include "engine3d/prof.h"
 #include "engine3d/anim.h"
 #include "engine3d/image.h"
 #include "engine3d/maths.h"

@@ -10,7 +10,7 @@
 #include <utility>
 #include <vector>
 
-#include "core/prof.h"
+#include "engine3d/prof.h"
 #include "core/scr.h"
 #include "engine3d/gfx_screen.h"
 #include "plat/test.h"

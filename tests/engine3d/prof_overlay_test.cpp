@@ -4,7 +4,7 @@
 
 #include <gtest/gtest.h>
 
-#include "core/prof.h"
+#include "engine3d/prof.h"
 #include "engine3d/render.h"
 #include "tests/support/golden.h"
 #include "tests/support/prof_picture.h"

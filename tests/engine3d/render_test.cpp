@@ -7,7 +7,7 @@
 #include <vector>
 
 #include "core/fconv.h"
-#include "core/prof.h"
+#include "engine3d/prof.h"
 #include "engine3d/mapping.h"
 #include "engine3d/object.h"
 #include "engine3d/raster.h"

@@ -5,7 +5,7 @@
 #include <cstring>
 #include <vector>
 
-#include "core/prof.h"
+#include "engine3d/prof.h"
 #include "engine3d/maths.h"
 #include "engine3d/raster.h"
 #include "engine3d/records.h"

@@ -1,6 +1,7 @@
 // The film player on the headless back-end: films made by the film writer on a temporary drive, read
 // through the real streaming buffer, message manager, sound module and clock, and followed through the
 // player's trace of its calls.
+#include "game/sys.h"
 #include "tests/films/film_screen.h"
 
 #include <algorithm>

@@ -16,6 +16,7 @@
 #include "core/scr.h"
 #include "core/snd.h"
 #include "core/sys.h"
+#include "game/game_frame.h"
 #include "interface/dlg.h"
 #include "interface/ico.h"
 #include "interface/menj.h"

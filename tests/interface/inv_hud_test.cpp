@@ -9,6 +9,7 @@
 #include "core/game_frame.h"
 #include "core/opt.h"
 #include "core/que.h"
+#include "game/opt.h"
 #include "interface/ico.h"
 #include "interface/menj.h"
 #include "plat/test.h"

@@ -14,6 +14,7 @@
 #include "core/mgm.h"
 #include "core/opt.h"
 #include "core/sys.h"
+#include "game/game_frame.h"
 #include "interface/menu.h"
 #include "plat/test.h"
 #include "tests/interface/hud_recorder.h"

@@ -20,6 +20,8 @@
 #include "core/sys.h"
 #include "core/win.h"
 #include "films/hnm.h"
+#include "game/game_frame.h"
+#include "game/sys.h"
 #include "interface/menj.h"
 #include "interface/menu.h"
 #include "interface/slot.h"

@@ -8,6 +8,7 @@
 #include "core/scr.h"
 #include "core/sys.h"
 #include "core/win.h"
+#include "game/sys.h"
 #include "interface/dlg.h"
 #include "interface/txt.h"
 #include "plat/test.h"
@@ -17,6 +18,7 @@
 #include "world/dsn.h"
 #include "world/prj.h"
 #include "world/prj_load.h"
+#include "world/screen.h"
 
 namespace kalder_test {
 

@@ -20,6 +20,7 @@
 #include "world/level_record.h"
 #include "world/prj.h"
 #include "world/ptc.h"
+#include "world/screen.h"
 
 namespace kalder_test {
 

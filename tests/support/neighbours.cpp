@@ -6,6 +6,11 @@
 #include <cstdio>
 #include <cstring>
 
+#include "core/dsk.h"
+#include "core/mgm.h"
+#include "core/snd.h"
+#include "engine3d/image.h"
+#include "engine3d/object.h"
 #include "films/hnm.h"
 #include "interface/drd.h"
 #include "interface/menj.h"
@@ -241,3 +246,21 @@ int32_t MDL_FileHook(const char *name, void *, int32_t)
     fake::calls().push_back(std::string("MDL_FileHook ") + name);
     return name[0] == '\0' ? 0 : -1;
 }
+
+// The core's upward services pointed at these stand-ins once, when the program starts, as game/'s
+// start-up points them at the real floors.
+static int32_t sound_place(const ActorRecord *owner, int32_t *v) { return Get_Obj_View_Pos(owner->node, v); }
+
+static void print_prompt(int32_t x, int32_t y, int32_t font, const char *text)
+{
+    TXT_PrintCentred(x, y, font, "%s", text);
+}
+
+[[maybe_unused]] static const bool installed = [] {
+    MGM_Films = MGM_FilmService{HNM_Open, HNM_Close, HNM_FrameDue, HNM_FillStream};
+    DSK_PrintHook = print_prompt;
+    DSK_DataPartHook = PRJ_GetDataPart;
+    SND_PlaceHook = sound_place;
+    Set_Game_File_Source(MDL_FileHook);
+    return true;
+}();

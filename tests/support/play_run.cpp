@@ -13,6 +13,8 @@
 #include "core/sys.h"
 #include "engine3d/proctex.h"
 #include "films/hnm.h"
+#include "game/game_frame.h"
+#include "game/sys.h"
 #include "interface/hud.h"
 #include "interface/title.h"
 #include "interface/txt.h"

@@ -9,6 +9,7 @@
 #include "tests/support/text_pictures.h"
 #include "world/actor.h"
 #include "world/cam.h"
+#include "world/screen.h"
 
 namespace kalder_test {
 

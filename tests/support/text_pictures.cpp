@@ -7,6 +7,7 @@
 
 #include "core/opt.h"
 #include "engine3d/gfx_sprite.h"
+#include "game/opt.h"
 #include "interface/spr.h"
 #include "interface/txt.h"
 #include "tests/support/font_writer.h"

@@ -13,6 +13,7 @@
 #include "core/que.h"
 #include "core/sys.h"
 #include "core/win.h"
+#include "game/game_frame.h"
 #include "interface/title.h"
 #include "plat/test.h"
 #include "plat/window.h"

@@ -15,6 +15,7 @@
 #include "world/flick.h"
 #include "world/fx.h"
 #include "world/ptc.h"
+#include "world/screen.h"
 #include "world/spc.h"
 #include "world/zon.h"
 

@@ -27,6 +27,7 @@
 #include "world/game.h"
 #include "world/mdl.h"
 #include "world/prj.h"
+#include "world/screen.h"
 #include "world/trg.h"
 
 namespace {

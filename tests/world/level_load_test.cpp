@@ -19,6 +19,7 @@
 #include "world/dsn.h"
 #include "world/game.h"
 #include "world/phy.h"
+#include "world/screen.h"
 #include "world/tex.h"
 
 namespace {

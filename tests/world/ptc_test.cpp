@@ -15,6 +15,7 @@
 #include "core/win.h"
 #include "engine3d/gfx_tint.h"
 #include "engine3d/object.h"
+#include "game/sys.h"
 #include "interface/menj.h"
 #include "interface/txt.h"
 #include "plat/test.h"

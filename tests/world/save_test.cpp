@@ -28,6 +28,7 @@
 #include "world/inv.h"
 #include "world/prj.h"
 #include "world/save.h"
+#include "world/screen.h"
 #include "world/visited.h"
 
 namespace fs = std::filesystem;

@@ -34,6 +34,7 @@
 #include "world/mdl.h"
 #include "world/phy.h"
 #include "world/prj_load.h"
+#include "world/screen.h"
 #include "world/shadow.h"
 
 namespace {

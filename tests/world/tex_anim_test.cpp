@@ -11,6 +11,7 @@
 #include "tests/support/film_standin.h"
 #include "tests/world/stream_fixture.h"
 #include "tests/world/tex_fixture.h"
+#include "world/tex.h"
 
 namespace {
 

@@ -14,6 +14,7 @@
 #include "tests/world/tex_fixture.h"
 #include "world/cam.h"
 #include "world/dsn.h"
+#include "world/screen.h"
 
 namespace {
 

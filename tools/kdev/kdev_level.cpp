@@ -20,6 +20,7 @@
 #include "world/phy.h"
 #include "world/prj.h"
 #include "world/prj_load.h"
+#include "world/screen.h"
 #include "world/zon.h"
 
 namespace {

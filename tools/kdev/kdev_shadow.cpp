@@ -15,6 +15,7 @@
 #include "tests/support/shadow_pictures.h"
 #include "tools/kdev/kdev_level.h"
 #include "world/actor.h"
+#include "world/screen.h"
 #include "world/shadow.h"
 
 namespace {

@@ -66,7 +66,7 @@
 #include "core/snd.h"
 #include "core/win.h"
 #include "plat/sound.h"
-#include "core/prof.h"
+#include "engine3d/prof.h"
 #include "engine3d/maths.h"
 #include "engine3d/render.h"
 #include "engine3d/view.h"

@@ -9,6 +9,7 @@
 #include "core/dsp.h"
 #include "core/game_frame.h"
 #include "core/sys.h"
+#include "game/sys.h"
 #include "plat/files.h"
 #include "tools/kdev/kdev_files.h"
 #include "world/prj.h"

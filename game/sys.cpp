@@ -1,19 +1,20 @@
-// The program's spine: WinMain, the start-up order, the main loop, the shutdown order, fatal errors.
-#include "core/sys.h"
+// The program's spine: WinMain, the start-up order, the main loop and the shutdown order.
+#include "game/sys.h"
 
 #include <cstring>
 #include <string>
 
 #include "core/dpr.h"
 #include "core/dsk.h"
-#include "core/game_frame.h"
 #include "core/mem.h"
 #include "core/mgm.h"
 #include "core/que.h"
 #include "core/scr.h"
+#include "core/sys.h"
 #include "core/win.h"
 #include "engine3d/coll.h"
 #include "engine3d/pairs.h"
+#include "game/game_frame.h"
 #include "interface/drd.h"
 #include "interface/menj.h"
 #include "interface/spr.h"
@@ -27,34 +28,6 @@
 #include "world/game.h"
 #include "world/prj.h"
 #include "world/ptc.h"
-
-int32_t SYS_ExitWord;
-int32_t GAME_EndRequest;
-int32_t GAME_ReturnToTitle;
-int32_t GAME_FilmHold;
-int32_t GAME_FilmFrozen;
-
-MEM_Stack *MEM_Arena;
-MGM_Queue *GAME_EventQueue;
-float GAME_Tuning[3];
-
-static std::string Failed_File;
-
-void SYS_NoteFailedFile(const char *path) { Failed_File = path; }
-
-void SYS_FatalError(const char *text, int code, int)
-{
-    // The game's text seldom says which file it could not use: the standard error does.
-    if (!Failed_File.empty()) {
-        std::string host;
-        const bool found = PLAT_ResolvePath(Failed_File.c_str(), PLAT_RESOLVE_EXISTING, &host) != 0;
-        const std::string note = "kalder: the file that failed: " + Failed_File +
-                                 (found ? " (" + host + ")" : " (not found)") + "\n";
-        PLAT_WriteStderr(note.c_str());
-        Failed_File.clear();
-    }
-    PLAT_FatalBox(WIN_MainWindow, text, "Error", int16_t(code));
-}
 
 void SYS_PrintBanner()
 {

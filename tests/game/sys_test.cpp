@@ -12,6 +12,7 @@
 #include "core/que.h"
 #include "core/sys.h"
 #include "core/win.h"
+#include "game/sys.h"
 #include "plat/test.h"
 #include "tests/support/core_state.h"
 #include "tests/support/install_writer.h"

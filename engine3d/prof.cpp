@@ -1,5 +1,5 @@
 // Profiler: cycle timers over the platform's high-resolution counter, and their drawing.
-#include "core/prof.h"
+#include "engine3d/prof.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,6 +1,5 @@
-// The option hot keys of the running game, the screen size they choose, and the key help and debug
-// overlays drawn over the game frame.
-#include "core/opt.h"
+// The option hot keys of the running game and the key help and debug overlays drawn over the game frame.
+#include "game/opt.h"
 
 #include <cstdarg>
 #include <cstdio>
@@ -10,6 +9,7 @@
 #include "core/game_frame.h"
 #include "core/inp.h"
 #include "core/mgm.h"
+#include "core/opt.h"
 #include "core/scr.h"
 #include "core/sys.h"
 #include "editor/edt.h"
@@ -22,20 +22,7 @@
 #include "world/game.h"
 #include "world/inv.h"
 #include "world/prj.h"
-
-int32_t OPT_RealShadow;
-int32_t OPT_Cinemascope = 1;
-int32_t OPT_Volume = 1;
-int32_t GAME_AltHeroModel;
-int32_t OPT_CameraPreset;
-int32_t OPT_ControlHelp;
-float GAME_FadeTimer;
-OPT_Resolution OPT_ResolutionTable[6] = {{800, 600}, {640, 480}, {640, 400}, {400, 300}, {320, 400}, {320, 200}};
-int32_t OPT_ResolutionIndex = 2;
-int32_t OPT_DebugCounters;
-int32_t OPT_DebugPanel;
-int32_t OPT_AllPowers;
-int32_t OPT_AllPowersCount;
+#include "world/screen.h"
 
 // Virtual-key codes of the hot keys.
 enum : uint8_t {
@@ -52,55 +39,6 @@ enum : uint8_t {
 };
 
 static bool held(uint8_t key) { return (INP_KeyTable[key] & INP_KEY_HELD) != 0; }
-
-void OPT_SetView(int32_t width, int32_t height)
-{
-    Set_Screen_Size(width, height);
-    if (OPT_Cinemascope == 0) {
-        Set_Viewport_Fov(width, height, 0, 0, 76.36f);
-    } else {
-        Set_Viewport_Fov(width, height * 3 / 4, 0, height / 8, 76.36f);
-    }
-    Set_Far_Clip(GAME_FarClip);
-    Set_Near_Clip(140);
-}
-
-void OPT_SetResolution(int32_t index)
-{
-    if (GAME_FilmHold == 1) {
-        return;
-    }
-    if (index < -1 || index > 5) {
-        return;
-    }
-    const int32_t previous = OPT_ResolutionIndex;
-    if (index != -1) {
-        OPT_ResolutionIndex = index;
-    }
-    // The first size the display takes, from the chosen one on. A display that takes none leaves
-    // everything as it was after one turn of the table.
-    int32_t tries = 0;
-    while (MGM_SendMessage(22, OPT_ResolutionTable[OPT_ResolutionIndex].width,
-                           OPT_ResolutionTable[OPT_ResolutionIndex].height) == 0) {
-        if (++tries == 6) {
-            OPT_ResolutionIndex = previous;
-            return;
-        }
-        OPT_ResolutionIndex = (OPT_ResolutionIndex + 1) % 6;
-    }
-    const int32_t width = OPT_ResolutionTable[OPT_ResolutionIndex].width;
-    const int32_t height = OPT_ResolutionTable[OPT_ResolutionIndex].height;
-    SCR_Width = uint32_t(width);
-    SCR_Height = uint32_t(height);
-
-    OPT_SetView(width, height);
-
-    GAME_SampleTime = 0;
-    EDT_Active = 0;
-    char message[80];
-    std::snprintf(message, sizeof message, "Screen Resolution%i*%i", width, height);
-    SCR_SetMessage(message, 90.0f);
-}
 
 void OPT_HandleHotkeys()
 {

@@ -20,10 +20,13 @@
 #include "core/win.h"
 #include "editor/edt.h"
 #include "engine3d/view.h"
+#include "game/opt.h"
+#include "game/sys.h"
 #include "plat/test.h"
 #include "tests/support/core_state.h"
 #include "tests/support/neighbours.h"
 #include "world/actor.h"
+#include "world/screen.h"
 
 namespace {
 

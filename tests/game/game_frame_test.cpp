@@ -19,6 +19,8 @@
 #include "core/win.h"
 #include "core/dsp.h"
 #include "editor/edt.h"
+#include "game/game_frame.h"
+#include "game/sys.h"
 #include "interface/menj.h"
 #include "plat/test.h"
 #include "tests/support/core_state.h"

@@ -1,6 +1,6 @@
 // The game receiver's handler: it turns the round's events into the raw input words, runs one game
 // frame unless a film holds the game, measures the frame time and answers the hot keys.
-#include "core/game_frame.h"
+#include "game/game_frame.h"
 
 #include <cmath>
 #include <cstdarg>
@@ -9,15 +9,16 @@
 #include <string>
 
 #include "core/dsk.h"
+#include "core/edt_words.h"
 #include "core/fconv.h"
+#include "core/game_frame.h"
 #include "core/mgm.h"
-#include "core/opt.h"
 #include "core/que.h"
 #include "core/scr.h"
 #include "core/sys.h"
-#include "editor/edt.h"
 #include "engine3d/workarea.h"
 #include "films/hnm.h"
+#include "game/opt.h"
 #include "interface/menj.h"
 #include "interface/txt.h"
 #include "world/ctrl.h"
@@ -25,33 +26,6 @@
 #include "world/prj.h"
 #include "world/replay.h"
 #include "world/tex.h"
-
-uint16_t GAME_LastKey;
-GAME_RawInputRecord GAME_RawInput;
-int32_t GAME_PadButtons[3];
-double GAME_TimeFactor = 1.0;
-float GAME_LastFrameClock;
-double GAME_FramesPerSecond;
-int32_t GAME_FrameRate;
-float GAME_TimeSeconds;
-int32_t GAME_SampleTime;
-int32_t GAME_SampleTaken;
-int32_t GAME_Paused;
-int32_t GAME_PauseHeading;
-int32_t GAME_FixedStep;
-void (*GAME_DeveloperHook)();
-
-int32_t GAME_AnimFilmPath(char *path, size_t size)
-{
-    const LevelRecord *p = PRJ_Current;
-    if (p == nullptr) {
-        return 0;
-    }
-    // The record's name field is not always terminated.
-    const int n = std::snprintf(path, size, "%sdata\\anim\\%.*s", DSK_InstallPath(),
-                                int(strnlen(p->anim_film, sizeof p->anim_film)), p->anim_film);
-    return n >= 0 && size_t(n) < size ? 1 : 0;
-}
 
 // A film ended: a level with animated textures plays its animation film again.
 static void film_ended()
@@ -67,50 +41,6 @@ static void film_ended()
     if (GAME_ReturnToTitle != 0) {
         GAME_EndRequest = 1;
     }
-}
-
-int32_t GAME_ReadPointerEvent(const MGM_Event &event, int32_t withButton2State)
-{
-    // Events carry 32-bit words, sign-extended into the queue's wider ones.
-    const uint32_t a = uint32_t(event.a);
-    const uint32_t b = uint32_t(event.b);
-    switch (event.type) {
-    case '3':
-        GAME_LastKey = uint16_t(a);
-        break;
-    case '4':
-        // The position is two unsigned halves; the motion two signed ones.
-        GAME_RawInput.pointer_x = int32_t(a >> 16);
-        GAME_RawInput.pointer_y = int32_t(a & 0xFFFF);
-        GAME_RawInput.axis_x = int16_t(b >> 16);
-        GAME_RawInput.axis_y = int16_t(b & 0xFFFF);
-        break;
-    case '5':
-        GAME_RawInput.buttons |= GAME_BUTTON_1;
-        GAME_RawInput.button1 = 1;
-        GAME_RawInput.click = 1;
-        break;
-    case '6':
-        GAME_RawInput.buttons &= uint8_t(~GAME_BUTTON_1);
-        GAME_RawInput.button1 = 0;
-        GAME_RawInput.click = 0;
-        break;
-    case '7':
-        GAME_RawInput.buttons |= GAME_BUTTON_2;
-        if (withButton2State != 0) {
-            GAME_RawInput.button2 = 1;
-        }
-        break;
-    case '8':
-        GAME_RawInput.buttons &= uint8_t(~GAME_BUTTON_2);
-        if (withButton2State != 0) {
-            GAME_RawInput.button2 = 0;
-        }
-        break;
-    default:
-        return 0;
-    }
-    return 1;
 }
 
 static void read_event(const MGM_Event &event)
