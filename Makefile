@@ -2,7 +2,7 @@
 #             start kalder on it
 # make test   build everything with the sanitizers and run every test, build the release under -Werror,
 #             run each fuzzer briefly
-# make test-shuffled  the six largest test programs, each as one shuffled process for three seeds
+# make test-shuffled  only the largest test programs, each as one shuffled process for three seeds
 # make bench  build optimised and run the benchmarks, then gather the headline figures (tools/bench-goals.sh)
 # make bench-build  only build the benchmarks, into build/release/bench
 # make demo-sound  play kshow's sound script into build/demo/sound.wav (no sound card needed) and check it
@@ -72,7 +72,7 @@ test-side-builds:
 	@if nice -n 15 $(MAKE) --no-print-directory release-werror fuzz-build FUZZ_TIME=3 FUZZ_SEEDS=$(abspath $(TESTS))/fuzz/fuzz-seeds > $(SIDE_LOG) 2>&1; \
 	then echo "release -Werror and fuzz builds: done"; else cat $(SIDE_LOG); exit 1; fi
 
-# The six largest test programs each as one process with its cases shuffled, for three seeds, on the
+# Only the largest test programs, each as one process with its cases shuffled, for three seeds, on the
 # sanitizer build: a test that passes only in the order it was written fails here.
 test-shuffled: deps
 	cmake -S . -B $(TESTS) $(call GENERATOR,$(TESTS)) -DCMAKE_BUILD_TYPE=Debug -DKALDER_SANITIZE=ON -DKALDER_WERROR=ON -DKALDER_BENCH=OFF
