@@ -350,6 +350,16 @@ protected:
         test::MapDrive('C', drives_->Host('C'));
         test::MapDrive('D', drives_->Host('D'));
     }
+    // A case that leaves the database unsaved leaves the editor's modified word set, which keeps the
+    // next level load's records from the database (a fresh start has it clear); a file fault a case
+    // armed and its run never reached, and the drives mapped to this suite's folders, would meet
+    // whichever case runs next.
+    void TearDown() override
+    {
+        EDT_Modified = 0;
+        EDT_Active = 0;
+        test::Reset();
+    }
     static std::string database_path() { return drives_->Host('D') + "/kalder.dat"; }
     static std::vector<char> database_file()
     {
