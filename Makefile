@@ -63,7 +63,7 @@ test: deps
 	$(MAKE) --no-print-directory fuzz-smoke FUZZ_TIME=3 FUZZ_SEEDS=$(abspath $(TESTS))/fuzz/fuzz-seeds
 
 test-run:
-	cd $(TESTS) && ctest --output-on-failure -j $(JOBS) -LE shuffled-apart
+	cd $(TESTS) && ctest --output-on-failure -j $(JOBS)
 
 # Their output goes to a log, shown whole if one fails, so that it does not interleave with the tests'.
 SIDE_LOG = $(TESTS)/side-builds.log

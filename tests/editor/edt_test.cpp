@@ -31,6 +31,7 @@
 #include "tests/support/editor_driver.h"
 #include "tests/support/editor_keys.h"
 #include "tests/support/golden.h"
+#include "tests/support/level_start.h"
 #include "tests/support/level_writer.h"
 #include "tests/support/play_run.h"
 #include "tests/support/temp_drives.h"
@@ -350,12 +351,13 @@ protected:
         test::MapDrive('C', drives_->Host('C'));
         test::MapDrive('D', drives_->Host('D'));
     }
-    // A case that leaves the database unsaved leaves the editor's modified word set, which keeps the
-    // next level load's records from the database (a fresh start has it clear); a file fault a case
-    // armed and its run never reached, and the drives mapped to this suite's folders, would meet
-    // whichever case runs next.
+    // The program's start-up made the particle pool, which its shutdown keeps: a later level load in
+    // this process would field particles that a fresh process, which has no pool, does not. The
+    // editor's words, a file fault a case armed and its run never reached, and the drives mapped to
+    // this suite's folders go back as a fresh start has them too.
     void TearDown() override
     {
+        kalder_test::FreeParticles();
         EDT_Modified = 0;
         EDT_Active = 0;
         test::Reset();

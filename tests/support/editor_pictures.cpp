@@ -46,8 +46,10 @@ void DrawGraphPicture()
 
 void StartEditorLevel(const char *project)
 {
-    // The vents' motes draw on the generator: the same picture whatever ran before.
+    // The vents' motes draw on the generator, and a particle pool a whole-program run left would add
+    // its own: the same picture whatever ran before.
     SYS_SRand(1);
+    FreeParticles();
     StartLevelCore();
     MENJ_Init();
     OPT_Cinemascope = 1;

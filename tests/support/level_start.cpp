@@ -11,6 +11,7 @@
 #include "core/sys.h"
 #include "engine3d/coll.h"
 #include "engine3d/maths.h"
+#include "world/ptc.h"
 #include "engine3d/object.h"
 #include "interface/menj.h"
 #include "world/actor.h"
@@ -103,6 +104,17 @@ void StopLevelCore()
     DPR_Main = nullptr;
     MEM_DestroyStack(MEM_Arena);
     MEM_Arena = nullptr;
+}
+
+void FreeParticles()
+{
+    MEM_FreePtr(&PART_Pool);
+    MEM_FreePtr(&PART_Table);
+    PART_Count = 0;
+    PART_LiveCount = 0;
+    PART_Head = nullptr;
+    PART_On = 0;
+    PART_Initialised = 0;
 }
 
 void StartDemoLevel(int ticks, bool letterbox)

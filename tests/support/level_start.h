@@ -23,6 +23,9 @@ void StartLevelCore();
 void StartLevelCoreWithProject(int frames = 31);
 // Closes the stream and the container and gives back the 3D heap, the arena and the streaming buffer.
 void StopLevelCore();
+// Frees the particle pool the program's start-up made and its shutdown keeps: a fresh process has
+// none, so a level loaded after a whole-program run would otherwise field particles it does not.
+void FreeParticles();
 // The benchmarks' demo level, on the demo installation's drives already mapped: the level core
 // started, the menus' queue made, the letterbox on (or off), the opening film skipped, and `ticks`
 // ticks run, which load Project0 and read its scene stream to the end.
