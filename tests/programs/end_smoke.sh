@@ -46,7 +46,15 @@ finish() { # status
 ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" SDL_AUDIODRIVER=dummy \
     "$program" >stdout.txt 2>stderr.txt &
 pid=$!
-window=$(timeout 10 xdotool search --sync --name '^Kalder$' | head -n 1)
+# A search dies on an X error when a window it looks at goes away meanwhile (SDL makes and drops one
+# while it starts): it is asked again until the window is there, for up to ten seconds.
+window=
+tries=0
+while [ -z "$window" ] && [ "$tries" -lt 100 ] && kill -0 "$pid" 2>/dev/null; do
+    window=$(xdotool search --name '^Kalder$' 2>/dev/null | head -n 1)
+    [ -n "$window" ] || sleep 0.1
+    tries=$((tries + 1))
+done
 if [ -z "$window" ]; then
     echo "$program opened no window titled Kalder"
     kill -TERM "$pid" 2>/dev/null
