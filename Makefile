@@ -62,8 +62,12 @@ test: deps
 	$(MAKE) --no-print-directory -j2 test-run test-side-builds
 	$(MAKE) --no-print-directory fuzz-smoke FUZZ_TIME=3 FUZZ_SEEDS=$(abspath $(TESTS))/fuzz/fuzz-seeds
 
+# The address sanitizer clears the shadow of a large freed block with memset instead of mapping it
+# afresh: each new mapping stops every core to flush its address cache, which cost the tests about a
+# tenth of their time; nothing it checks changes.
+TEST_ENV = ASAN_OPTIONS="clear_shadow_mmap_threshold=1073741824$${ASAN_OPTIONS:+:$$ASAN_OPTIONS}"
 test-run:
-	cd $(TESTS) && ctest --output-on-failure -j $(JOBS)
+	cd $(TESTS) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS)
 
 # Their output goes to a log, shown whole if one fails, so that it does not interleave with the tests'.
 SIDE_LOG = $(TESTS)/side-builds.log
@@ -77,7 +81,7 @@ test-side-builds:
 test-shuffled: deps
 	cmake -S . -B $(TESTS) $(call GENERATOR,$(TESTS)) -DCMAKE_BUILD_TYPE=Debug -DKALDER_SANITIZE=ON -DKALDER_WERROR=ON -DKALDER_BENCH=OFF
 	cmake --build $(TESTS) -j $(JOBS)
-	cd $(TESTS) && ctest --output-on-failure -j $(JOBS) -L shuffled
+	cd $(TESTS) && $(TEST_ENV) ctest --output-on-failure -j $(JOBS) -L shuffled
 
 # The fuzz harnesses under clang's libFuzzer: a short run of each (make fuzz FUZZ_TIME=600 for longer,
 # make fuzz FUZZ_RUNS=1000000 for a count of executions, with no time limit unless FUZZ_TIME is given;

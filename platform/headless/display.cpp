@@ -172,10 +172,12 @@ void PLAT_StretchDib(PLAT_Window *, PLAT_Dc *dc, int width, int height, int dest
         const PLAT_Dib *dib = dc->selected;
         if (dib != nullptr) {
             const int rows = std::min(height, dib->height), columns = std::max(0, std::min(width, dib->width));
-            p.pixels.reserve(size_t(std::max(rows, 0)) * size_t(columns));
+            // Row by row with memcpy: a vector's insert moves through memmove, which the address
+            // sanitizer's checked builds do a byte at a time, and every frame of a test passes here.
+            p.pixels.resize(size_t(std::max(rows, 0)) * size_t(columns));
             for (int y = 0; y < rows; y++) {
                 const uint16_t *row = dib->pixels.data() + size_t(y) * size_t(dib->width);
-                p.pixels.insert(p.pixels.end(), row, row + columns);
+                std::memcpy(p.pixels.data() + size_t(y) * size_t(columns), row, size_t(columns) * sizeof(uint16_t));
             }
         }
         keep_last(presents, std::move(p));

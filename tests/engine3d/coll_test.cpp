@@ -1,4 +1,6 @@
 // The collision space: meshes in and out, bodies, sweeps against brute force, contact walks, sorting.
+#include <pthread.h>
+
 #include <functional>
 #include <map>
 #include <set>
@@ -476,6 +478,24 @@ std::vector<OBJ_CollEndpoint> Endpoints(const std::vector<int32_t> &values)
     return e;
 }
 
+// Runs `work` on a thread with a 256 KB stack: a sort that recursed once per partition would need
+// ten thousand frames for the left-heavy list and overflow it, where the game's stack of pending
+// ranges needs none.
+void On_Small_Stack(const std::function<void()> &work)
+{
+    pthread_attr_t attr;
+    ASSERT_EQ(pthread_attr_init(&attr), 0);
+    ASSERT_EQ(pthread_attr_setstacksize(&attr, 256 * 1024), 0);
+    pthread_t thread;
+    const auto run = [](void *arg) -> void * {
+        (*static_cast<const std::function<void()> *>(arg))();
+        return nullptr;
+    };
+    ASSERT_EQ(pthread_create(&thread, &attr, run, const_cast<std::function<void()> *>(&work)), 0);
+    pthread_join(thread, nullptr);
+    pthread_attr_destroy(&attr);
+}
+
 // Values that leave one entry in the right part at every partition: each range's largest value sits
 // at its middle and is swapped to its end. Built by undoing those swaps on the sorted order.
 std::vector<int32_t> Left_Heavy(int32_t n)
@@ -496,7 +516,7 @@ TEST(CollSortTest, EndpointListsEndSorted)
         const char *name;
         std::vector<int32_t> values;
     };
-    std::vector<Case> cases = {{"sorted", {}}, {"reversed", {}}, {"equal", {}}, {"alternating", {}}, {"left-heavy", Left_Heavy(100000)}};
+    std::vector<Case> cases = {{"sorted", {}}, {"reversed", {}}, {"equal", {}}, {"alternating", {}}, {"left-heavy", Left_Heavy(10000)}};
     for (int32_t i = 0; i < 5000; i++) {
         cases[0].values.push_back(i);
         cases[1].values.push_back(5000 - i);
@@ -506,7 +526,7 @@ TEST(CollSortTest, EndpointListsEndSorted)
     for (Case &c : cases) {
         SCOPED_TRACE(c.name);
         std::vector<OBJ_CollEndpoint> e = Endpoints(c.values);
-        Coll_Sort_Axis(e.data(), 0, int32_t(e.size()) - 1);
+        On_Small_Stack([&] { Coll_Sort_Axis(e.data(), 0, int32_t(e.size()) - 1); });
         std::multiset<int32_t> before(c.values.begin(), c.values.end()), after;
         for (size_t i = 0; i < e.size(); i++) {
             after.insert(e[i].value);

@@ -82,6 +82,8 @@ struct SlotTest : tick_test::LevelBench {
         SLOT_Notice = nullptr;
         SLOT_NoticeDraws = 0;
         SAVE_TableRebuilt = SAVE_TableAsideDue = 0;
+        // A case's load points the level at the saved game's record; a fresh start's is the current one.
+        PRJ_Current = &PRJ_CurrentRecord;
         LevelBench::TearDown();
     }
     // Empties the folder and the table in memory.

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "engine3d/records.h"
+#include "tests/support/bulk_copy.h"
 
 namespace kalder_test {
 
@@ -101,7 +102,7 @@ ImageFile ImageBuilder::Finish() const
     std::vector<uint8_t> image;
     for (const Sec &s : sections_) {
         file.sections[s.name] = uint32_t(image.size());
-        image.insert(image.end(), s.bytes.begin(), s.bytes.end());
+        AppendTo(image, s.bytes.data(), s.bytes.size());
     }
     auto put = [&](uint32_t at, const void *data, size_t size) {
         if (at + size <= image.size()) {

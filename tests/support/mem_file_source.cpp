@@ -5,6 +5,8 @@
 #include <cstring>
 #include <map>
 
+#include "tests/support/bulk_copy.h"
+
 namespace kalder_test {
 
 namespace {
@@ -46,7 +48,7 @@ void MemFiles_Clear()
     requests().clear();
 }
 
-void MemFiles_Add(const std::string &name, const std::vector<uint8_t> &bytes) { files()[key(name)] = bytes; }
+void MemFiles_Add(const std::string &name, const std::vector<uint8_t> &bytes) { CopyInto(files()[key(name)], bytes); }
 
 void MemFiles_SetAnyMaterial(const std::vector<uint8_t> &bytes) { any_material() = bytes; }
 

@@ -19,6 +19,7 @@
 #include "interface/title.h"
 #include "interface/txt.h"
 #include "plat/test.h"
+#include "tests/support/bulk_copy.h"
 #include "tests/support/level_start.h"
 #include "world/actor.h"
 #include "world/prj.h"
@@ -194,7 +195,7 @@ PlayResult PlayRun(const PlayOptions &options)
         result.rounds = round;
         const std::vector<test::Present> &presents = test::Presents();
         if (!presents.empty()) {
-            result.last_frame = presents.back().pixels;
+            CopyInto(result.last_frame, presents.back().pixels);
             result.width = presents.back().width;
             result.height = presents.back().height;
         }
