@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstring>
+#include <numbers>
 
 #include "engine3d/image.h"
 #include "engine3d/lights.h"
@@ -23,7 +24,6 @@ namespace {
 
 // The heading that shows the figure from its left side, a little turned toward the camera.
 constexpr int32_t Stage_Heading = 300;
-constexpr double Pi = 3.14159265358979323846;
 
 } // namespace
 
@@ -115,7 +115,7 @@ void ActorStage::Opponent(ActorRecord *opponent, double degrees, double distance
 {
     ACTOR_InitRecord(opponent);
     // Bearings are taken from the facing, (cos, -sin) of the heading in x and z.
-    const double angle = (degrees + double(actor.heading) * 360.0 / 4096.0) * Pi / 180.0;
+    const double angle = (degrees + double(actor.heading) * 360.0 / 4096.0) * std::numbers::pi / 180.0;
     opponent->position[0] = actor.position[0] + distance * std::cos(angle);
     opponent->position[1] = actor.position[1];
     opponent->position[2] = actor.position[2] - distance * std::sin(angle);

@@ -3,6 +3,7 @@
 
 #include <cmath>
 #include <cstring>
+#include <numbers>
 
 #include "core/game_frame.h"
 #include "core/opt.h"
@@ -23,7 +24,6 @@ namespace kalder_test {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 constexpr int32_t Walk = 4;      // the figure's walk animation
 constexpr int32_t Stride = 8;    // units a frame
 constexpr int32_t Floor = 400;
@@ -154,7 +154,7 @@ std::vector<NamedPicture> CameraDemoPictures()
             break;
         }
         hero.heading = heading;
-        const double angle = heading * Pi / 2048.0;
+        const double angle = heading * std::numbers::pi / 2048.0;
         hero.position[0] -= Stride * std::cos(angle);
         hero.position[2] += Stride * std::sin(angle);
         PlayingAt(&hero, Walk, float(1 + frame % 16), 0.0f);

@@ -5,17 +5,17 @@
 #include <cmath>
 #include <cstdio>
 #include <fstream>
+#include <numbers>
 
 namespace kalder_test {
 
 namespace {
 
-constexpr double Pi = 3.14159265358979323846;
 
 // A turn about axis 0 (x), 1 (y) or 2 (z) by that many degrees, as a quaternion of 0x8000 units.
 Quat Turn(int axis, double degrees)
 {
-    const double half = degrees * Pi / 360.0;
+    const double half = degrees * std::numbers::pi / 360.0;
     Quat q{0, 0, 0, int32_t(std::lround(std::cos(half) * 32768.0))};
     q[size_t(axis)] = int32_t(std::lround(std::sin(half) * 32768.0));
     return q;
@@ -80,7 +80,7 @@ TrackSpec Arc(int32_t last, int32_t step, double height)
 {
     TrackSpec t = Still(last);
     for (int32_t f = 0; f <= last; f++) {
-        const int32_t y = int32_t(std::lround(-height * std::sin(Pi * f / last)));
+        const int32_t y = int32_t(std::lround(-height * std::sin(std::numbers::pi * f / last)));
         t.positions.push_back({f, {step * f, y, 0}});
     }
     return t;

@@ -21,6 +21,7 @@
 #include "tests/support/install_writer.h"
 #include "tests/support/iv_film.h"
 #include "tests/support/pack_writer.h"
+#include "tests/support/rgb565.h"
 #include "tests/support/scene_builder.h"
 #include "tests/support/symbol_writer.h"
 #include "tests/support/tga.h"
@@ -33,7 +34,6 @@ namespace kalder_test {
 
 namespace {
 
-uint16_t Rgb565(int r, int g, int b) { return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
 
 ObjectSpec Node(const std::string &name, int parent, const Vec3 &position, const Mesh &mesh, int32_t type,
                 const std::string &material)

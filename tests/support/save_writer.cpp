@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/support/rgb565.h"
 #include "tests/support/testcard.h"
 #include "tests/support/le_bytes.h"
 
@@ -27,7 +28,6 @@ void resize(std::vector<uint8_t> &bytes, const std::optional<size_t> &size)
     }
 }
 
-uint16_t rgb565(int r, int g, int b) { return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
 
 bool write_file(const fs::path &path, const std::vector<uint8_t> &bytes)
 {
@@ -146,12 +146,12 @@ std::vector<uint16_t> DemoThumbnail()
             // A diamond of facets: darker to the lower right, a highlight at the upper left.
             const int dx = x - 32, dy = y - 32;
             const int d = std::abs(dx) + std::abs(dy);
-            uint16_t pixel = rgb565(96 + y, 40, 140 + y);
+            uint16_t pixel = Rgb565(96 + y, 40, 140 + y);
             if (d < 22) {
                 const int shade = std::clamp(230 - (dx + dy) * 3, 90, 255);
-                pixel = rgb565(shade, shade / 8, shade / 10);
+                pixel = Rgb565(shade, shade / 8, shade / 10);
                 if (dx < -2 && dy < -2 && d < 12) {
-                    pixel = rgb565(255, 200, 190);
+                    pixel = Rgb565(255, 200, 190);
                 }
             }
             out[size_t(y) * 64 + size_t(x)] = pixel;

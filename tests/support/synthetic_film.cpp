@@ -5,10 +5,10 @@
 #include <map>
 
 #include "tests/support/ix_encoder.h"
+#include "tests/support/rgb565.h"
 
 namespace kalder_test {
 
-static uint16_t rgb565(int r, int g, int b) { return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
 
 // A triangle wave 0..255 with the given half period.
 static int triangle(int v, int half)
@@ -49,7 +49,7 @@ static std::vector<uint16_t> draw(int n, int H, bool busy)
                 r = 255 - r;
                 b = 255 - b;
             }
-            frame[size_t(y * W + x)] = rgb565(r, g, b);
+            frame[size_t(y * W + x)] = Rgb565(r, g, b);
         }
     }
     return frame;

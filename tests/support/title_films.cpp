@@ -8,6 +8,7 @@
 #include "tests/support/film_cache.h"
 #include "tests/support/film_writer.h"
 #include "tests/support/pack_writer.h"
+#include "tests/support/rgb565.h"
 #include "tests/support/synthetic_film.h"
 
 namespace kalder_test {
@@ -16,7 +17,6 @@ namespace {
 
 constexpr int W = 640, H = 304;
 
-uint16_t rgb565(int r, int g, int b) { return uint16_t((r >> 3) << 11 | (g >> 2) << 5 | (b >> 3)); }
 
 // 256 x (cos, sin) of n / 31 of a half turn, rounded: integers, so that every machine draws the same.
 constexpr int kTurn[kGenericFilmFrames][2] = {
@@ -42,9 +42,9 @@ const FilmPictures &generic_pictures()
 
 std::vector<uint16_t> IntroFilmFrame(int n)
 {
-    const uint16_t ground = rgb565(16, 24, 80);
-    const uint16_t gold = rgb565(240, 176, 32);
-    const uint16_t crimson = rgb565(200, 40, 64);
+    const uint16_t ground = Rgb565(16, 24, 80);
+    const uint16_t gold = Rgb565(240, 176, 32);
+    const uint16_t crimson = Rgb565(200, 40, 64);
     std::vector<uint16_t> frame(size_t(W * H), ground);
     for (int y = 40; y < 264; y++) {
         for (int x = 0; x < W; x++) {
@@ -73,7 +73,7 @@ std::vector<uint16_t> GenericFilmFrame(int n)
             const int r = (56 * (255 - v) + 88 * v) / 255;
             const int g = (56 * (255 - v) + 40 * v) / 255;
             const int bl = (60 * (255 - v) + 112 * v) / 255;
-            frame[size_t(y * W + x)] = rgb565(r, g, bl);
+            frame[size_t(y * W + x)] = Rgb565(r, g, bl);
         }
     }
     return frame;

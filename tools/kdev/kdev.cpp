@@ -372,7 +372,6 @@ int KdevUsage()
     return 1;
 }
 
-static int usage() { return KdevUsage(); }
 
 static int resolve(int argc, char **argv)
 {
@@ -409,13 +408,13 @@ static int mkpack(int argc, char **argv)
         argv++;
     }
     if (argc < 1) {
-        return usage();
+        return KdevUsage();
     }
     std::vector<kalder_test::PackWriterEntry> entries;
     for (int i = 1; i < argc; i++) {
         const char *equals = std::strchr(argv[i], '=');
         if (equals == nullptr || equals == argv[i]) {
-            return usage();
+            return KdevUsage();
         }
         std::ifstream in(equals + 1, std::ios::binary);
         if (!in) {
@@ -867,7 +866,7 @@ static int sprites(const char *folder)
 static int render(const char *option)
 {
     if (std::strcmp(option, "--stats") != 0) {
-        return usage();
+        return KdevUsage();
     }
     kalder_test::SceneArea area;
     std::vector<OBJ_Handle> scenes;
@@ -1330,7 +1329,7 @@ static int inv(const char *file, const char *offset_text)
     char *end = nullptr;
     const long long offset = offset_text == nullptr ? 0 : std::strtoll(offset_text, &end, 10);
     if (offset_text != nullptr && (end == offset_text || *end != 0 || offset < 0)) {
-        return usage();
+        return KdevUsage();
     }
     if (!KdevHostFound(file, file)) {
         return 1;
@@ -1450,7 +1449,7 @@ int main(int argc, char **argv)
     Argc = argc;
     Argv = argv;
     if (argc < 2) {
-        return usage();
+        return KdevUsage();
     }
     test::SetExitHook(print_fatal);
     PLAT_LoadDriveMapFromEnvironment();
@@ -1471,17 +1470,17 @@ int main(int argc, char **argv)
         int32_t ticks = 31;
         const char *png = nullptr;
         if (!ticks_and_png(argc, argv, &ticks, &png)) {
-            return usage();
+            return KdevUsage();
         }
         return KdevLevel(argv[2], ticks, png);
     }
     if (command == "shadows" && argc >= 3) {
         const int status = KdevShadows(argc - 2, argv + 2);
-        return status == 2 ? usage() : status;
+        return status == 2 ? KdevUsage() : status;
     }
     if ((command == "ring" || command == "ripple") && argc >= 3) {
         const int status = command == "ring" ? KdevRing(argc - 2, argv + 2) : KdevRipple(argc - 2, argv + 2);
-        return status == 2 ? usage() : status;
+        return status == 2 ? KdevUsage() : status;
     }
     if (command == "zones" && (argc == 3 || (argc == 5 && std::strcmp(argv[3], "--project") == 0))) {
         return KdevZones(argv[2], argc == 5 ? argv[4] : nullptr);
@@ -1503,7 +1502,7 @@ int main(int argc, char **argv)
     }
     if (command == "disclists" && argc >= 3) {
         const int status = KdevDiscLists(argc - 2, argv + 2);
-        return status == 2 ? usage() : status;
+        return status == 2 ? KdevUsage() : status;
     }
     if (command == "anim" && argc == 3) {
         return anim(argv[2]);
@@ -1518,7 +1517,7 @@ int main(int argc, char **argv)
         int32_t ticks = 120;
         const char *png = nullptr;
         if (!ticks_and_png(argc, argv, &ticks, &png)) {
-            return usage();
+            return KdevUsage();
         }
         return KdevFight(argv[2], ticks, png);
     }
@@ -1622,7 +1621,7 @@ int main(int argc, char **argv)
         return spr(argv[2], argv[3]);
     }
     if (command == "film") {
-        return KdevFilm(argc - 2, argv + 2, usage);
+        return KdevFilm(argc - 2, argv + 2, KdevUsage);
     }
     if (command == "text" && argc == 3) {
         return text(argv[2]);
@@ -1639,5 +1638,5 @@ int main(int argc, char **argv)
     if (command == "icons" && argc == 4) {
         return icons(argv[2], argv[3]);
     }
-    return usage();
+    return KdevUsage();
 }

@@ -18,16 +18,10 @@
 #include "tools/kdev/kdev_files.h"
 #include "tools/kdev/kdev_play.h"
 
-namespace {
-
-int usage() { return KdevUsage(); }
-
-} // namespace
-
 int KdevEdit(int argc, char **argv)
 {
     if (argc < 1) {
-        return usage();
+        return KdevUsage();
     }
     const char *folder = argv[0];
     const char *script = nullptr;
@@ -37,14 +31,14 @@ int KdevEdit(int argc, char **argv)
             script = argv[++i];
         } else if (std::strcmp(argv[i], "--png-at") == 0 && i + 1 < argc) {
             if (!KdevParseFrameList(argv[++i], png_at)) {
-                return usage();
+                return KdevUsage();
             }
         } else {
-            return usage();
+            return KdevUsage();
         }
     }
     if (script == nullptr) {
-        return usage();
+        return KdevUsage();
     }
     std::ifstream in(script, std::ios::binary);
     if (!in) {

@@ -43,7 +43,6 @@ void Print_Tables()
     }
 }
 
-int Usage() { return KdevUsage(); }
 
 } // namespace
 
@@ -61,7 +60,7 @@ int KdevFx(int argc, char **argv)
     }
     KdevPlayArgs args;
     if (!KdevReadPlayArgs(int(rest.size()), rest.data(), KDEV_TAKES_PNG | KDEV_TAKES_TICKS, args)) {
-        return Usage();
+        return KdevUsage();
     }
     if (burst) {
         args.options.at_first_frame = [] {

@@ -33,7 +33,6 @@ void Print_State(const char *when)
     }
 }
 
-int Usage() { return KdevUsage(); }
 
 } // namespace
 
@@ -41,7 +40,7 @@ int KdevLights(int argc, char **argv)
 {
     KdevPlayArgs args;
     if (!KdevReadPlayArgs(argc, argv, KDEV_TAKES_PNG | KDEV_TAKES_TICKS, args)) {
-        return Usage();
+        return KdevUsage();
     }
     args.options.at_first_frame = [] { Print_State("load"); };
     args.options.after_frame = [](int frame, const std::string &) {

@@ -56,7 +56,6 @@ void Print_Params()
     Print_Word("on", 480, PRJ_Current->particles_on, PART_On, false);
 }
 
-int Usage() { return KdevUsage(); }
 
 } // namespace
 
@@ -64,7 +63,7 @@ int KdevParticles(int argc, char **argv)
 {
     KdevPlayArgs args;
     if (!KdevReadPlayArgs(argc, argv, KDEV_TAKES_PNG | KDEV_TAKES_TICKS, args)) {
-        return Usage();
+        return KdevUsage();
     }
     int32_t births = 0, deaths = 0;
     args.options.at_first_frame = [&] {

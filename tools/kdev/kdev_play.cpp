@@ -106,7 +106,6 @@ bool parse_number(const char *text, long &value)
     return end != text && *end == '\0';
 }
 
-int usage() { return KdevUsage(); }
 
 } // namespace
 
@@ -227,7 +226,7 @@ int KdevPlay(int argc, char **argv)
     if (!KdevReadPlayArgs(argc, argv,
                           KDEV_TAKES_PNG | KDEV_TAKES_TRIGGERS | KDEV_TAKES_SCRIPT | KDEV_TAKES_PARTNER | KDEV_TAKES_SAVES,
                           args)) {
-        return usage();
+        return KdevUsage();
     }
     // A script or a trace: --frames counts the frames from the end of the first level load.
     std::string trace_text;

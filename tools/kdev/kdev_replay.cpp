@@ -27,8 +27,6 @@
 
 namespace {
 
-int usage() { return KdevUsage(); }
-
 // Where the HUD draws the record and replay indicators on a 640 x 480 screen: left out of the second
 // checksum, since the two runs show different ones.
 constexpr kalder_test::FrameRect kIndicator = {560, 0, 80, 100};
@@ -141,7 +139,7 @@ int record(int argc, char **argv)
     if (!split_args(argc, argv, false, args) ||
         !KdevReadPlayArgs(int(args.rest.size()), args.rest.data(), KDEV_TAKES_SCRIPT, play) || play.keys == nullptr ||
         play.trace != nullptr) {
-        return usage();
+        return KdevUsage();
     }
     std::vector<kalder_test::KeyEvent> events;
     const std::string refusal = kalder_test::LoadKeyScript(play.keys, events);
@@ -189,7 +187,7 @@ int play_back(int argc, char **argv)
     ReplayArgs args;
     KdevPlayArgs play;
     if (!split_args(argc, argv, true, args) || !KdevReadPlayArgs(int(args.rest.size()), args.rest.data(), 0, play)) {
-        return usage();
+        return KdevUsage();
     }
     std::string trace;
     std::string sums;
@@ -263,5 +261,5 @@ int KdevReplay(int argc, char **argv)
     if (argc >= 2 && std::strcmp(argv[0], "play") == 0) {
         return play_back(argc - 1, argv + 1);
     }
-    return usage();
+    return KdevUsage();
 }

@@ -394,7 +394,6 @@ struct SoakArgs {
     bool trace = false;         // --trace: the run's lines and the hero's state a frame
 };
 
-int usage() { return KdevUsage(); }
 
 bool number(const char *text, long low, long high, long &value)
 {
@@ -510,7 +509,7 @@ int SoakSeed(const SoakArgs &args, uint32_t seed, long long &frames_run)
 int KdevSoak(int argc, char **argv)
 {
     if (argc < 1) {
-        return usage();
+        return KdevUsage();
     }
     SoakArgs args;
     args.folder = argv[0];
@@ -521,7 +520,7 @@ int KdevSoak(int argc, char **argv)
             continue;
         }
         if (i + 1 >= argc) {
-            return usage();
+            return KdevUsage();
         }
         const char *option = argv[i], *value = argv[i + 1];
         long n = 0;
@@ -538,11 +537,11 @@ int KdevSoak(int argc, char **argv)
         } else if (std::strcmp(option, "--keys-out") == 0) {
             args.keys_out = value;
         } else {
-            return usage();
+            return KdevUsage();
         }
     }
     if (args.png != nullptr && args.until < 0) {
-        return usage();
+        return KdevUsage();
     }
     long long frames = 0;
     int worst = 0;

@@ -37,7 +37,6 @@ const ActorRecord *Steered()
     return hero->coupled != nullptr ? hero->coupled : hero;
 }
 
-int Usage() { return KdevUsage(); }
 
 } // namespace
 
@@ -56,11 +55,11 @@ int KdevSpecial(int argc, char **argv)
     char *end = nullptr;
     const float set_charge = charge != nullptr ? std::strtof(charge, &end) : 0.0f;
     if (charge != nullptr && (end == charge || *end != '\0')) {
-        return Usage();
+        return KdevUsage();
     }
     KdevPlayArgs args;
     if (!KdevReadPlayArgs(int(rest.size()), rest.data(), KDEV_TAKES_PNG | KDEV_TAKES_TICKS, args)) {
-        return Usage();
+        return KdevUsage();
     }
     args.options.at_first_frame = [charge, set_charge] {
         std::printf("stand-in: slot %d %s\n", Slot(SPC_Vid), State(SPC_Vid));
