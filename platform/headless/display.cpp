@@ -164,21 +164,26 @@ void PLAT_StretchDib(PLAT_Window *, PLAT_Dc *dc, int width, int height, int dest
     if (capture) {
         test::Present p{width, height, {}, dest_width, dest_height};
         // A present a frame: the oldest kept picture's storage takes the new one, so that a long run
-        // does not allocate and fault in a screen's worth of memory every frame.
+        // does not allocate and fault in a screen's worth of memory every frame (nor fill it, when the
+        // size stays: every pixel is copied over).
         if (presents.size() >= kKept) {
             p.pixels = std::move(presents.front().pixels);
-            p.pixels.clear();
         }
         const PLAT_Dib *dib = dc->selected;
         if (dib != nullptr) {
             const int rows = std::min(height, dib->height), columns = std::max(0, std::min(width, dib->width));
             // Row by row with memcpy: a vector's insert moves through memmove, which the address
             // sanitizer's checked builds do a byte at a time, and every frame of a test passes here.
-            p.pixels.resize(size_t(std::max(rows, 0)) * size_t(columns));
+            const size_t pixels = size_t(std::max(rows, 0)) * size_t(columns);
+            if (p.pixels.size() != pixels) {
+                p.pixels.resize(pixels);
+            }
             for (int y = 0; y < rows; y++) {
                 const uint16_t *row = dib->pixels.data() + size_t(y) * size_t(dib->width);
                 std::memcpy(p.pixels.data() + size_t(y) * size_t(columns), row, size_t(columns) * sizeof(uint16_t));
             }
+        } else {
+            p.pixels.clear();
         }
         keep_last(presents, std::move(p));
     }

@@ -11,7 +11,11 @@ namespace kalder_test {
 // `to` becomes a copy of the `count` elements at `from`.
 template <typename T> void CopyInto(std::vector<T> &to, const T *from, size_t count)
 {
-    to.resize(count);
+    // A vector that has the size already is not filled first (the checked builds fill element by
+    // element).
+    if (to.size() != count) {
+        to.resize(count);
+    }
     if (count > 0) {
         std::memcpy(to.data(), from, count * sizeof(T));
     }
