@@ -9,6 +9,112 @@
 
 namespace {
 
+inline uint32_t Load32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Where the bounded form's fast decoding stands: the stream, the output, the control bits not used yet
+// at the top of a 64-bit word (zeros below them) and their count.
+struct Cursor {
+    const uint8_t *in;
+    uint8_t *out;
+    uint64_t bits;
+    int left;
+};
+
+enum class Stop { Room, Copy, End };
+
+// The bounded form's fast decoding, while 40 bytes of source and 32 of room lie ahead (`inLimit` and
+// `outLimit` are the last places it starts a round from). It reads the same bits and bytes in the same
+// order as the plain decoding: a run of literals and the match after it a round, each a fixed 16-byte
+// move (two past 16 bytes) that may write past the code's bytes, inside the room (later codes write
+// those bytes again); longer matches from 16 or more back move 16 bytes at a time while 16 bytes of
+// room lie past them. A match that reaches before the start, repeats bytes closer than the move, or
+// finds too little room stops it with its length and distance for the plain copy; so does the end code.
+inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *inLimit, const uint8_t *outLimit,
+                                                    const uint8_t *destination, uint32_t *length, uint32_t *distance)
+{
+    const uint8_t *in = c.in;
+    uint8_t *out = c.out;
+    uint64_t bits = c.bits;
+    int left = c.left;
+    Stop stop = Stop::Room;
+    while (in <= inLimit && out <= outLimit) {
+        // A code whose bits run past the bits left takes the next control word, which sits where the
+        // source stands now: with zeros below the bits left, that is when the top two read 0 0 (a short
+        // match's four bits, or no bits left).
+        if (left < 4 && (bits >> 62) == 0) {
+            bits |= uint64_t(Load32(in)) << 32 >> left;
+            left += 32;
+            in += 4;
+        }
+        if (int64_t(bits) < 0) {
+            // Literals: used bits are zeros, so the run never passes the bits left; 32 at most a round,
+            // which leaves at most 3 bits (the bits left are at most 35).
+            const uint32_t run = std::min(uint32_t(__builtin_clzll(~bits | 1)), 32u);
+            std::memcpy(out, in, 16);
+            if (run > 16) {
+                std::memcpy(out + 16, in + 16, 16);
+            }
+            in += run;
+            out += run;
+            bits <<= run;
+            left -= int(run);
+            // A run ends at a 0 bit, a match, or where the bits end. The match needs its room checked
+            // again (the source's 40 bytes cover the run and the match).
+            if (left < 4 || out > outLimit) {
+                continue;
+            }
+        }
+        // A match: 0 0 h l and a byte, or 0 1 and a word (and a byte when the word's length bits are 0).
+        // Both forms are worked out with masks, without a branch on the form or on the extended length:
+        // the data makes them unpredictable.
+        const uint32_t t = uint32_t(bits >> 60); // 0..7: 0 0 h l, or 0 1 and two bits of the next code
+        const uint32_t isLong = t >> 2;
+        const uint32_t m = 0 - isLong; // all ones for a long match
+        const uint32_t w = uint32_t(in[0]) | (uint32_t(in[1]) << 8 & m);
+        const uint32_t extended = isLong & uint32_t((w & 7) == 0);
+        const uint32_t e = 0 - extended;
+        const uint32_t count = in[2];
+        // The length: 2 + h l, 2 + the word's low three bits, or the extended one, 258 for the end code
+        // (an extended length of 0), which no match has.
+        const uint32_t plainLength = (((w & m) | (t & ~m)) & (3 | (4 & m))) + 2;
+        const uint32_t extendedLength = uint32_t(uint8_t(count - 1)) + 3;
+        const uint32_t n = (plainLength & ~e) | (extendedLength & e);
+        const uint32_t d = 256 + (7936 & m) - (w >> (3 & m));
+        const int used = 4 - 2 * int(isLong);
+        bits <<= used;
+        left -= used;
+        in += 1 + isLong + extended;
+        if (n <= 16 && d >= n && d <= size_t(out - destination)) {
+            std::memcpy(out, out - d, 16);
+            out += n;
+            continue;
+        }
+        if (n == 258) {
+            stop = Stop::End;
+            break;
+        }
+        // Longer matches from 16 or more back, in 16-byte moves while 16 bytes of room lie past them.
+        if (d >= 16 && d <= size_t(out - destination) && n <= size_t(outLimit - out) + 16) {
+            uint8_t *to = out;
+            out += n;
+            do {
+                std::memcpy(to, to - d, 16);
+                to += 16;
+            } while (to < out);
+            continue;
+        }
+        *length = n;
+        *distance = d;
+        stop = Stop::Copy;
+        break;
+    }
+    c = {in, out, bits, left};
+    return stop;
+}
+
 // The bounded form tests every read and write against its buffers; in the trusting form the tests
 // fold away and the loop is the game's own.
 template <bool Checked>
@@ -19,7 +125,9 @@ inline __attribute__((always_inline)) int32_t Unpack(const uint8_t *source, uint
     const uint8_t *inEnd = source + (Checked ? sourceLength : 0);
     uint8_t *out = destination;
     uint8_t *outEnd = destination + (Checked ? destinationCapacity : 0);
-    uint32_t control = 0;
+    // The control bits not used yet, at the top of a 64-bit word with zeros below them: one control
+    // word, or the end of one and the whole next one.
+    uint64_t bits = 0;
     int bitsLeft = 0;
 
     // The next control bit, or -1 when the bounded form finds the control word cut short. A word is
@@ -29,12 +137,12 @@ inline __attribute__((always_inline)) int32_t Unpack(const uint8_t *source, uint
             if (Checked && inEnd - in < 4) {
                 return -1;
             }
-            control = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+            bits = uint64_t(Load32(in)) << 32;
             in += 4;
             bitsLeft = 32;
         }
-        int bit = int(control >> 31);
-        control <<= 1;
+        int bit = int(bits >> 63);
+        bits <<= 1;
         bitsLeft--;
         return bit;
     };
@@ -42,48 +150,26 @@ inline __attribute__((always_inline)) int32_t Unpack(const uint8_t *source, uint
     for (;;) {
         uint32_t length;
         uint32_t distance;
-        // Fast decoding in the bounded form, when a code's bits are all in the control word and 32
-        // bytes lie ahead in both buffers. It reads the same bits and bytes in the same order as the
-        // plain decoding below. A literal takes the ones after it as more literals (32 bytes at most),
-        // moved in one or two fixed 16-byte moves that may write past them, inside the room (later
-        // codes write those bytes again). A match's short and long codes are told apart by masks
-        // rather than a branch, which the data makes unpredictable; a match of at most 16 bytes from
-        // 16 or more back is one fixed 16-byte move (the bytes past it, inside the room, are written
-        // again later).
-        if (Checked && bitsLeft >= 4 && inEnd - in >= 32 && outEnd - out >= 32) {
-            if (int32_t(control) < 0) {
-                const uint32_t n = uint32_t(std::countl_one(control)); // used bits shifted out as zeros
-                std::memcpy(out, in, 16);
-                if (n > 16) {
-                    std::memcpy(out + 16, in + 16, 16);
-                }
-                in += n;
-                out += n;
-                control = n == 32 ? 0 : control << n;
-                bitsLeft -= int(n);
+        // Fast decoding in the bounded form, while 40 bytes lie ahead in the source and 32 in the
+        // destination. It reads the same bits and bytes in the same order as the plain decoding below,
+        // one code a round (a run of literals counting as one) with no branch on the code's kind: the
+        // literal run's and the match's lengths, sources and bits are both worked out and one chosen.
+        // Either is one fixed 16-byte move (two past 16 bytes) that may write past the code's bytes,
+        // inside the room; later codes write those bytes again. Matches that repeat their last bytes
+        // closer than 16 back, longer than 32 bytes, reaching before the start, and the end code go on
+        // to the plain copy below.
+        if (Checked && inEnd - in >= 40 && outEnd - out >= 32) {
+            Cursor c{in, out, bits, bitsLeft};
+            const Stop stop = FastCodes(c, inEnd - 40, outEnd - 32, destination, &length, &distance);
+            in = c.in;
+            out = c.out;
+            bits = c.bits;
+            bitsLeft = c.left;
+            if (stop == Stop::Room) {
                 continue;
             }
-            const uint32_t isLong = (control >> 30) & 1;
-            const uint32_t longMask = 0 - isLong;
-            const uint32_t w = uint32_t(in[0]) | uint32_t(in[1]) << 8;
-            const uint32_t shortLength = ((control >> 28) & 3) + 2;
-            length = (((w & 7) + 2) & longMask) | (shortLength & ~longMask);
-            distance = ((8192 - (w >> 3)) & longMask) | ((256 - (w & 0xFF)) & ~longMask);
-            in += 1 + isLong;
-            const uint32_t used = 4 - 2 * isLong;
-            control <<= used;
-            bitsLeft -= int(used);
-            if (length == 2 && isLong != 0) { // a long code's length bits 0: the length follows
-                const uint32_t count = *in++;
-                if (count == 0) {
-                    break; // the end code
-                }
-                length = count + 2;
-            }
-            if (length <= 16 && distance >= 16 && distance <= size_t(out - destination)) {
-                std::memcpy(out, out - distance, 16);
-                out += length;
-                continue;
+            if (stop == Stop::End) {
+                break; // its distance bits mean nothing
             }
         } else {
             int bit = takeBit();
@@ -91,30 +177,14 @@ inline __attribute__((always_inline)) int32_t Unpack(const uint8_t *source, uint
                 return -1;
             }
             if (bit == 1) {
-                // Fast path of the bounded form, when 32 bytes lie ahead in both buffers: the literal and
-                // the run of literals behind it (32 bytes at most) in one or two fixed 16-byte moves.
-                // The moves may write past the run, inside the room; later codes write those bytes again.
-                if (Checked && inEnd - in >= 32 && outEnd - out >= 32) {
-                    uint32_t run = uint32_t(std::countl_one(control));
-                    uint32_t n = run + 1;
-                    std::memcpy(out, in, 16);
-                    if (n > 16) {
-                        std::memcpy(out + 16, in + 16, 16);
-                    }
-                    in += n;
-                    out += n;
-                    control <<= run; // run < 32: the word's used bit is never among its ones
-                    bitsLeft -= int(run);
-                    continue;
-                }
                 if (Checked && (in == inEnd || out == outEnd)) {
                     return -1;
                 }
                 *out++ = *in++;
                 // More 1 bits in this word are more literals, whose bytes follow one another: take the
                 // run at once. Used bits shift out as zeros, so the run never passes the word's end.
-                if (int32_t(control) < 0) {
-                    uint32_t run = uint32_t(std::countl_one(control));
+                if (int64_t(bits) < 0) {
+                    uint32_t run = uint32_t(std::countl_one(bits));
                     uint32_t n = run;
                     if (Checked) {
                         n = std::min({n, uint32_t(inEnd - in), uint32_t(outEnd - out)});
@@ -125,7 +195,7 @@ inline __attribute__((always_inline)) int32_t Unpack(const uint8_t *source, uint
                     if (Checked && n < run) {
                         return -1;
                     }
-                    control = run == 32 ? 0 : control << run;
+                    bits <<= run;
                     bitsLeft -= int(run);
                 }
                 continue;
