@@ -14,6 +14,15 @@ inline uint32_t Load32(const uint8_t *p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
+// A fixed 16-byte move whose source may overlap its target: the whole source is read before any of it
+// is written.
+inline void Move16(uint8_t *to, const uint8_t *from)
+{
+    uint8_t bytes[16];
+    std::memcpy(bytes, from, 16);
+    std::memcpy(to, bytes, 16);
+}
+
 // Where the bounded form's fast decoding stands: the stream, the output, the control bits not used yet
 // at the top of a 64-bit word (zeros below them) and their count.
 struct Cursor {
@@ -88,7 +97,7 @@ inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *i
         left -= used;
         in += 1 + isLong + extended;
         if (n <= 16 && d >= n && d <= size_t(out - destination)) {
-            std::memcpy(out, out - d, 16);
+            Move16(out, out - d); // from fewer than 16 bytes back it reads past the match's own bytes
             out += n;
             continue;
         }
