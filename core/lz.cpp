@@ -39,8 +39,9 @@ enum class Stop { Room, Copy, End };
 // order as the plain decoding: a run of literals and the match after it a round, each a fixed 16-byte
 // move (two past 16 bytes) that may write past the code's bytes, inside the room (later codes write
 // those bytes again); longer matches from 16 or more back move 16 bytes at a time while 16 bytes of
-// room lie past them. A match that reaches before the start, repeats bytes closer than the move, or
-// finds too little room stops it with its length and distance for the plain copy; so does the end code.
+// room lie past them. A match that reaches before the start, repeats its own bytes from fewer than 16
+// back (a distance shorter than its length), or finds too little room stops it with its length and
+// distance for the plain copy; so does the end code.
 inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *inLimit, const uint8_t *outLimit,
                                                     const uint8_t *destination, uint32_t *length, uint32_t *distance)
 {
