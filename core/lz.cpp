@@ -78,25 +78,25 @@ inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *i
             }
         }
         // A match: 0 0 h l and a byte, or 0 1 and a word (and a byte when the word's length bits are 0).
-        // Both forms are worked out with masks, without a branch on the form or on the extended length:
-        // the data makes them unpredictable.
+        // The form is worked out with masks, without a branch: the data makes it unpredictable. The
+        // extended length takes a branch: chosen by masks, every code's start waited for the byte that
+        // tells, which cost more than the branch's misses.
         const uint32_t t = uint32_t(bits >> 60); // 0..7: 0 0 h l, or 0 1 and two bits of the next code
         const uint32_t isLong = t >> 2;
         const uint32_t m = 0 - isLong; // all ones for a long match
         const uint32_t w = uint32_t(in[0]) | (uint32_t(in[1]) << 8 & m);
-        const uint32_t extended = isLong & uint32_t((w & 7) == 0);
-        const uint32_t e = 0 - extended;
-        const uint32_t count = in[2];
-        // The length: 2 + h l, 2 + the word's low three bits, or the extended one, 258 for the end code
-        // (an extended length of 0), which no match has.
-        const uint32_t plainLength = (((w & m) | (t & ~m)) & (3 | (4 & m))) + 2;
-        const uint32_t extendedLength = uint32_t(uint8_t(count - 1)) + 3;
-        const uint32_t n = (plainLength & ~e) | (extendedLength & e);
+        // The length: 2 + h l, or 2 + the word's low three bits.
+        uint32_t n = (((w & m) | (t & ~m)) & (3 | (4 & m))) + 2;
+        in += 1 + isLong;
+        if ((isLong & uint32_t((w & 7) == 0)) != 0) {
+            // The extended length, 258 for the end code (a count of 0), which no match has.
+            n = uint32_t(uint8_t(*in - 1)) + 3;
+            in++;
+        }
         const uint32_t d = 256 + (7936 & m) - (w >> (3 & m));
         const int used = 4 - 2 * int(isLong);
         bits <<= used;
         left -= used;
-        in += 1 + isLong + extended;
         if (n <= 16 && d >= n && d <= size_t(out - destination)) {
             Move16(out, out - d); // from fewer than 16 bytes back it reads past the match's own bytes
             out += n;
