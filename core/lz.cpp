@@ -14,13 +14,47 @@ inline uint32_t Load32(const uint8_t *p)
     return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
 }
 
-// A fixed 16-byte move whose source may overlap its target: the whole source is read before any of it
-// is written.
+// Fixed moves whose source may overlap their target: the whole source is read before any of it is
+// written.
+inline void Move8(uint8_t *to, const uint8_t *from)
+{
+    uint8_t bytes[8];
+    std::memcpy(bytes, from, 8);
+    std::memcpy(to, bytes, 8);
+}
+
 inline void Move16(uint8_t *to, const uint8_t *from)
 {
     uint8_t bytes[16];
     std::memcpy(bytes, from, 16);
     std::memcpy(to, bytes, 16);
+}
+
+// Writes the 16 bytes at `to` as the forward byte copy from `distance` (1..15) back does: the last
+// `distance` bytes repeated. Closer than 8 back the repetition is made in registers (the bytes masked
+// and spread by a multiply, the second 8 the first turned by 8 mod `distance`), so that no load waits
+// for bytes just stored.
+inline void RepeatNear16(uint8_t *to, uint32_t distance)
+{
+    static_assert(std::endian::native == std::endian::little);
+    static constexpr uint64_t kMask[8] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF,
+                                          0xFFFFFFFFFFFFFF};
+    static constexpr uint64_t kSpread[8] = {0, 0x0101010101010101, 0x0001000100010001, 0x0001000001000001,
+                                            0x0000000100000001, 0x0000010000000001, 0x0001000000000001,
+                                            0x0100000000000001};
+    static constexpr uint8_t kTurnDown[8] = {0, 0, 0, 16, 0, 24, 16, 8};  // 8 x (8 mod distance)
+    static constexpr uint8_t kTurnUp[8] = {0, 8, 16, 8, 32, 16, 32, 48}; // 8 x (distance - 8 mod distance)
+    if (distance < 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, to - distance, 8);
+        const uint64_t first = (bytes & kMask[distance]) * kSpread[distance];
+        const uint64_t second = first >> kTurnDown[distance] | first << kTurnUp[distance];
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + 8, &second, 8);
+    } else {
+        Move8(to, to - distance);
+        Move8(to + 8, to + 8 - distance);
+    }
 }
 
 // Where the bounded form's fast decoding stands: the stream, the output, the control bits not used yet
@@ -39,9 +73,10 @@ enum class Stop { Room, Copy, End };
 // order as the plain decoding: a run of literals and the match after it a round, each a fixed 16-byte
 // move (two past 16 bytes) that may write past the code's bytes, inside the room (later codes write
 // those bytes again); longer matches from 16 or more back move 16 bytes at a time while 16 bytes of
-// room lie past them. A match that reaches before the start, repeats its own bytes from fewer than 16
-// back (a distance shorter than its length), or finds too little room stops it with its length and
-// distance for the plain copy; so does the end code.
+// room lie past them; a match of at most 16 bytes from closer than its length (repeating its own
+// bytes) is written as the repetition. A longer match from fewer than 16 back, one that reaches before
+// the start, or one that finds too little room stops it with its length and distance for the plain
+// copy; so does the end code.
 inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *inLimit, const uint8_t *outLimit,
                                                     const uint8_t *destination, uint32_t *length, uint32_t *distance)
 {
@@ -97,8 +132,12 @@ inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *i
         const int used = 4 - 2 * int(isLong);
         bits <<= used;
         left -= used;
-        if (n <= 16 && d >= n && d <= size_t(out - destination)) {
-            Move16(out, out - d); // from fewer than 16 bytes back it reads past the match's own bytes
+        if (n <= 16 && d <= size_t(out - destination)) {
+            if (d >= n) {
+                Move16(out, out - d); // from fewer than 16 back it reads past the match's own bytes
+            } else {
+                RepeatNear16(out, d);
+            }
             out += n;
             continue;
         }
