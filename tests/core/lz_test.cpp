@@ -188,6 +188,22 @@ TEST(LzUnpackChecked, MatchesOnEveryBitOfTheControlWord)
     }
 }
 
+// With literals enough behind it for the fast loop's source and room, a match of up to 20 bytes from
+// 1..17 back: every distance closer than the length repeats its own bytes, which the fast loop builds
+// in registers or in two 8-byte moves; the match comes twice, the second time on other bytes.
+TEST(LzUnpackChecked, NearRepeatsInTheFastLoop)
+{
+    for (uint32_t distance = 1; distance <= 17; distance++) {
+        for (uint32_t length = 2; length <= 20; length++) {
+            const Op match = length <= 5 ? Op{'s', length, distance} : Op{length <= 9 ? 'L' : 'X', length, distance};
+            const std::string what = "distance " + std::to_string(distance) + " length " + std::to_string(length);
+            Bytes expected;
+            const Bytes stream = BuildRow({what, {{'p', 40, 0}, match, {'p', 64, 0}, match, {'p', 64, 0}}, {}}, &expected);
+            ExpectUnpacksTo(stream, expected, what);
+        }
+    }
+}
+
 // Packer options by name, with the families each must and must not produce.
 struct OptionRow {
     const char *name;
