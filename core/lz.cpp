@@ -57,6 +57,23 @@ inline void RepeatNear16(uint8_t *to, uint32_t distance)
     }
 }
 
+// A match's length and distance by its four top control bits (0 0 h l, or 0 1 and two bits that belong
+// to the next code) and the two bytes after it: length = (bytes & lengthMask) + lengthBase, distance =
+// distanceBase - ((bytes & distanceMask) >> distanceShift). A short match's length is its h l; a long
+// one's is in its word, extended when the word's length bits are 0 (`notExtended` is 0).
+struct MatchForm {
+    uint16_t distanceBase;
+    uint16_t distanceMask;
+    uint8_t distanceShift;
+    uint8_t lengthMask;
+    uint8_t lengthBase;
+    uint8_t notExtended;
+};
+constexpr MatchForm kMatchForms[8] = {
+    {256, 0xFF, 0, 0, 2, 1}, {256, 0xFF, 0, 0, 3, 1}, {256, 0xFF, 0, 0, 4, 1}, {256, 0xFF, 0, 0, 5, 1},
+    {8192, 0xFFFF, 3, 7, 2, 0}, {8192, 0xFFFF, 3, 7, 2, 0}, {8192, 0xFFFF, 3, 7, 2, 0}, {8192, 0xFFFF, 3, 7, 2, 0},
+};
+
 // Where the bounded form's fast decoding stands: the stream, the output, the control bits not used yet
 // at the top of a 64-bit word (zeros below them) and their count.
 struct Cursor {
@@ -113,22 +130,22 @@ inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *i
             }
         }
         // A match: 0 0 h l and a byte, or 0 1 and a word (and a byte when the word's length bits are 0).
-        // The form is worked out with masks, without a branch: the data makes it unpredictable. The
-        // extended length takes a branch: chosen by masks, every code's start waited for the byte that
-        // tells, which cost more than the branch's misses.
+        // The form is taken without a branch (the data makes it unpredictable): its length and distance
+        // from a table on its four top bits, with the two bytes after it read either way. The extended
+        // length takes a branch: chosen by masks, every code's start waited for the byte that tells,
+        // which cost more than the branch's misses.
         const uint32_t t = uint32_t(bits >> 60); // 0..7: 0 0 h l, or 0 1 and two bits of the next code
         const uint32_t isLong = t >> 2;
-        const uint32_t m = 0 - isLong; // all ones for a long match
-        const uint32_t w = uint32_t(in[0]) | (uint32_t(in[1]) << 8 & m);
-        // The length: 2 + h l, or 2 + the word's low three bits.
-        uint32_t n = (((w & m) | (t & ~m)) & (3 | (4 & m))) + 2;
+        const MatchForm &form = kMatchForms[t];
+        const uint32_t w = uint32_t(in[0]) | uint32_t(in[1]) << 8;
+        uint32_t n = (w & form.lengthMask) + form.lengthBase;
+        const uint32_t d = form.distanceBase - ((w & form.distanceMask) >> form.distanceShift);
         in += 1 + isLong;
-        if ((isLong & uint32_t((w & 7) == 0)) != 0) {
+        if (((w | form.notExtended) & 7) == 0) {
             // The extended length, 258 for the end code (a count of 0), which no match has.
             n = uint32_t(uint8_t(*in - 1)) + 3;
             in++;
         }
-        const uint32_t d = 256 + (7936 & m) - (w >> (3 & m));
         const int used = 4 - 2 * int(isLong);
         bits <<= used;
         left -= used;
