@@ -162,14 +162,22 @@ inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *i
             stop = Stop::End;
             break;
         }
-        // Longer matches from 16 or more back, in 16-byte moves while 16 bytes of room lie past them.
+        // Longer matches from 16 or more back, in 16-byte moves while 16 bytes of room lie past them,
+        // 32-byte moves from 32 or more back while 32 bytes do.
         if (d >= 16 && d <= size_t(out - destination) && n <= size_t(outLimit - out) + 16) {
             uint8_t *to = out;
             out += n;
-            do {
-                std::memcpy(to, to - d, 16);
-                to += 16;
-            } while (to < out);
+            if (d >= 32 && n <= size_t(outLimit - to)) {
+                do {
+                    std::memcpy(to, to - d, 32);
+                    to += 32;
+                } while (to < out);
+            } else {
+                do {
+                    std::memcpy(to, to - d, 16);
+                    to += 16;
+                } while (to < out);
+            }
             continue;
         }
         *length = n;
