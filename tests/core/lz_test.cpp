@@ -204,6 +204,22 @@ TEST(LzUnpackChecked, NearRepeatsInTheFastLoop)
     }
 }
 
+// Longer matches where the fast loop takes them, on both sides of the distances (16, 32) and lengths
+// (multiples of 16 and 32) that choose its moves, and from the window's far end.
+TEST(LzUnpackChecked, LongMatchesInTheFastLoop)
+{
+    for (uint32_t distance : {16u, 17u, 31u, 32u, 33u, 64u, 8192u}) {
+        for (uint32_t length : {17u, 31u, 32u, 33u, 48u, 63u, 64u, 65u, 200u, 257u}) {
+            const std::string what = "distance " + std::to_string(distance) + " length " + std::to_string(length);
+            Bytes expected;
+            const Bytes stream = BuildRow(
+                {what, {{'p', 8192, 0}, {'X', length, distance}, {'p', 64, 0}, {'X', length, distance}, {'p', 64, 0}}, {}},
+                &expected);
+            ExpectUnpacksTo(stream, expected, what);
+        }
+    }
+}
+
 // Packer options by name, with the families each must and must not produce.
 struct OptionRow {
     const char *name;
