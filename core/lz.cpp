@@ -225,13 +225,7 @@ inline __attribute__((always_inline)) int32_t Unpack(const uint8_t *source, uint
         uint32_t length;
         uint32_t distance;
         // Fast decoding in the bounded form, while 40 bytes lie ahead in the source and 32 in the
-        // destination. It reads the same bits and bytes in the same order as the plain decoding below,
-        // one code a round (a run of literals counting as one) with no branch on the code's kind: the
-        // literal run's and the match's lengths, sources and bits are both worked out and one chosen.
-        // Either is one fixed 16-byte move (two past 16 bytes) that may write past the code's bytes,
-        // inside the room; later codes write those bytes again. Matches that repeat their last bytes
-        // closer than 16 back, longer than 32 bytes, reaching before the start, and the end code go on
-        // to the plain copy below.
+        // destination (`FastCodes`); the end code and the matches it leaves go on below.
         if (Checked && inEnd - in >= 40 && outEnd - out >= 32) {
             Cursor c{in, out, bits, bitsLeft};
             const Stop stop = FastCodes(c, inEnd - 40, outEnd - 32, destination, &length, &distance);
