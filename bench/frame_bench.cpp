@@ -26,11 +26,11 @@
 #include "tests/support/scenes.h"
 #include "plat/files.h"
 #include "world/game.h"
+#include "world/screen.h"
 #ifdef KALDER_FRAME_SDL
 #include "plat/display.h"
 #else
 #include "plat/test.h"
-#include "world/screen.h"
 #endif
 
 namespace {

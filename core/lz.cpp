@@ -9,6 +9,186 @@
 
 namespace {
 
+inline uint32_t Load32(const uint8_t *p)
+{
+    return uint32_t(p[0]) | uint32_t(p[1]) << 8 | uint32_t(p[2]) << 16 | uint32_t(p[3]) << 24;
+}
+
+// Fixed moves whose source may overlap their target: the whole source is read before any of it is
+// written.
+inline void Move8(uint8_t *to, const uint8_t *from)
+{
+    uint8_t bytes[8];
+    std::memcpy(bytes, from, 8);
+    std::memcpy(to, bytes, 8);
+}
+
+inline void Move16(uint8_t *to, const uint8_t *from)
+{
+    uint8_t bytes[16];
+    std::memcpy(bytes, from, 16);
+    std::memcpy(to, bytes, 16);
+}
+
+// Writes the 16 bytes at `to` as the forward byte copy from `distance` (1..15) back does: the last
+// `distance` bytes repeated. Closer than 8 back the repetition is made in registers (the bytes masked
+// and spread by a multiply, the second 8 the first turned by 8 mod `distance`), so that no load waits
+// for bytes just stored.
+inline void RepeatNear16(uint8_t *to, uint32_t distance)
+{
+    static_assert(std::endian::native == std::endian::little);
+    static constexpr uint64_t kMask[8] = {0, 0xFF, 0xFFFF, 0xFFFFFF, 0xFFFFFFFF, 0xFFFFFFFFFF, 0xFFFFFFFFFFFF,
+                                          0xFFFFFFFFFFFFFF};
+    static constexpr uint64_t kSpread[8] = {0, 0x0101010101010101, 0x0001000100010001, 0x0001000001000001,
+                                            0x0000000100000001, 0x0000010000000001, 0x0001000000000001,
+                                            0x0100000000000001};
+    static constexpr uint8_t kTurnDown[8] = {0, 0, 0, 16, 0, 24, 16, 8};  // 8 x (8 mod distance)
+    static constexpr uint8_t kTurnUp[8] = {0, 8, 16, 8, 32, 16, 32, 48}; // 8 x (distance - 8 mod distance)
+    if (distance < 8) {
+        uint64_t bytes;
+        std::memcpy(&bytes, to - distance, 8);
+        const uint64_t first = (bytes & kMask[distance]) * kSpread[distance];
+        const uint64_t second = first >> kTurnDown[distance] | first << kTurnUp[distance];
+        std::memcpy(to, &first, 8);
+        std::memcpy(to + 8, &second, 8);
+    } else {
+        Move8(to, to - distance);
+        Move8(to + 8, to + 8 - distance);
+    }
+}
+
+// A match's length and distance by its four top control bits (0 0 h l, or 0 1 and two bits that belong
+// to the next code) and the two bytes after it: length = (bytes & lengthMask) + lengthBase, distance =
+// distanceBase - ((bytes & distanceMask) >> distanceShift). A short match's length is its h l; a long
+// one's is in its word, extended when the word's length bits are 0 (`notExtended` is 0).
+struct MatchForm {
+    uint16_t distanceBase;
+    uint16_t distanceMask;
+    uint8_t distanceShift;
+    uint8_t lengthMask;
+    uint8_t lengthBase;
+    uint8_t notExtended;
+};
+constexpr MatchForm kMatchForms[8] = {
+    {256, 0xFF, 0, 0, 2, 1}, {256, 0xFF, 0, 0, 3, 1}, {256, 0xFF, 0, 0, 4, 1}, {256, 0xFF, 0, 0, 5, 1},
+    {8192, 0xFFFF, 3, 7, 2, 0}, {8192, 0xFFFF, 3, 7, 2, 0}, {8192, 0xFFFF, 3, 7, 2, 0}, {8192, 0xFFFF, 3, 7, 2, 0},
+};
+
+// Where the bounded form's fast decoding stands: the stream, the output, the control bits not used yet
+// at the top of a 64-bit word (zeros below them) and their count.
+struct Cursor {
+    const uint8_t *in;
+    uint8_t *out;
+    uint64_t bits;
+    int left;
+};
+
+enum class Stop { Room, Copy, End };
+
+// The bounded form's fast decoding, while 40 bytes of source and 32 of room lie ahead (`inLimit` and
+// `outLimit` are the last places it starts a round from). It reads the same bits and bytes in the same
+// order as the plain decoding: a run of literals and the match after it a round, each a fixed 16-byte
+// move (two past 16 bytes) that may write past the code's bytes, inside the room (later codes write
+// those bytes again); longer matches from 16 or more back move 16 bytes at a time while 16 bytes of
+// room lie past them; a match of at most 16 bytes from closer than its length (repeating its own
+// bytes) is written as the repetition. A longer match from fewer than 16 back, one that reaches before
+// the start, or one that finds too little room stops it with its length and distance for the plain
+// copy; so does the end code.
+inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *inLimit, const uint8_t *outLimit,
+                                                    const uint8_t *destination, uint32_t *length, uint32_t *distance)
+{
+    const uint8_t *in = c.in;
+    uint8_t *out = c.out;
+    uint64_t bits = c.bits;
+    int left = c.left;
+    Stop stop = Stop::Room;
+    while (in <= inLimit && out <= outLimit) {
+        // A code whose bits run past the bits left takes the next control word, which sits where the
+        // source stands now: with zeros below the bits left, that is when the top two read 0 0 (a short
+        // match's four bits, or no bits left).
+        if (left < 4 && (bits >> 62) == 0) {
+            bits |= uint64_t(Load32(in)) << 32 >> left;
+            left += 32;
+            in += 4;
+        }
+        if (int64_t(bits) < 0) {
+            // Literals: used bits are zeros, so the run never passes the bits left; 32 at most a round,
+            // which leaves at most 3 bits (the bits left are at most 35).
+            const uint32_t run = std::min(uint32_t(__builtin_clzll(~bits | 1)), 32u);
+            std::memcpy(out, in, 16);
+            if (run > 16) {
+                std::memcpy(out + 16, in + 16, 16);
+            }
+            in += run;
+            out += run;
+            bits <<= run;
+            left -= int(run);
+            // A run ends at a 0 bit, a match, or where the bits end. The match needs its room checked
+            // again (the source's 40 bytes cover the run and the match).
+            if (left < 4 || out > outLimit) {
+                continue;
+            }
+        }
+        // A match: 0 0 h l and a byte, or 0 1 and a word (and a byte when the word's length bits are 0).
+        // The form is taken without a branch (the data makes it unpredictable): its length and distance
+        // from a table on its four top bits, with the two bytes after it read either way. The extended
+        // length takes a branch: chosen by masks, every code's start waited for the byte that tells,
+        // which cost more than the branch's misses.
+        const uint32_t t = uint32_t(bits >> 60); // 0..7: 0 0 h l, or 0 1 and two bits of the next code
+        const uint32_t isLong = t >> 2;
+        const MatchForm &form = kMatchForms[t];
+        const uint32_t w = uint32_t(in[0]) | uint32_t(in[1]) << 8;
+        uint32_t n = (w & form.lengthMask) + form.lengthBase;
+        const uint32_t d = form.distanceBase - ((w & form.distanceMask) >> form.distanceShift);
+        in += 1 + isLong;
+        if (((w | form.notExtended) & 7) == 0) {
+            // The extended length, 258 for the end code (a count of 0), which no match has.
+            n = uint32_t(uint8_t(*in - 1)) + 3;
+            in++;
+        }
+        const int used = 4 - 2 * int(isLong);
+        bits <<= used;
+        left -= used;
+        if (n <= 16 && d <= size_t(out - destination)) {
+            if (d >= n) {
+                Move16(out, out - d); // from fewer than 16 back it reads past the match's own bytes
+            } else {
+                RepeatNear16(out, d);
+            }
+            out += n;
+            continue;
+        }
+        if (n == 258) {
+            stop = Stop::End;
+            break;
+        }
+        // Longer matches from 16 or more back, in 16-byte moves while 16 bytes of room lie past them,
+        // 32-byte moves from 32 or more back while 32 bytes do.
+        if (d >= 16 && d <= size_t(out - destination) && n <= size_t(outLimit - out) + 16) {
+            uint8_t *to = out;
+            out += n;
+            if (d >= 32 && n <= size_t(outLimit - to)) {
+                do {
+                    std::memcpy(to, to - d, 32);
+                    to += 32;
+                } while (to < out);
+            } else {
+                do {
+                    std::memcpy(to, to - d, 16);
+                    to += 16;
+                } while (to < out);
+            }
+            continue;
+        }
+        *length = n;
+        *distance = d;
+        stop = Stop::Copy;
+        break;
+    }
+    c = {in, out, bits, left};
+    return stop;
+}
+
 // The bounded form tests every read and write against its buffers; in the trusting form the tests
 // fold away and the loop is the game's own.
 template <bool Checked>
@@ -19,7 +199,9 @@ inline __attribute__((always_inline)) int32_t Unpack(const uint8_t *source, uint
     const uint8_t *inEnd = source + (Checked ? sourceLength : 0);
     uint8_t *out = destination;
     uint8_t *outEnd = destination + (Checked ? destinationCapacity : 0);
-    uint32_t control = 0;
+    // The control bits not used yet, at the top of a 64-bit word with zeros below them: one control
+    // word, or the end of one and the whole next one.
+    uint64_t bits = 0;
     int bitsLeft = 0;
 
     // The next control bit, or -1 when the bounded form finds the control word cut short. A word is
@@ -29,12 +211,12 @@ inline __attribute__((always_inline)) int32_t Unpack(const uint8_t *source, uint
             if (Checked && inEnd - in < 4) {
                 return -1;
             }
-            control = uint32_t(in[0]) | uint32_t(in[1]) << 8 | uint32_t(in[2]) << 16 | uint32_t(in[3]) << 24;
+            bits = uint64_t(Load32(in)) << 32;
             in += 4;
             bitsLeft = 32;
         }
-        int bit = int(control >> 31);
-        control <<= 1;
+        int bit = int(bits >> 63);
+        bits <<= 1;
         bitsLeft--;
         return bit;
     };
@@ -42,48 +224,20 @@ inline __attribute__((always_inline)) int32_t Unpack(const uint8_t *source, uint
     for (;;) {
         uint32_t length;
         uint32_t distance;
-        // Fast decoding in the bounded form, when a code's bits are all in the control word and 32
-        // bytes lie ahead in both buffers. It reads the same bits and bytes in the same order as the
-        // plain decoding below. A literal takes the ones after it as more literals (32 bytes at most),
-        // moved in one or two fixed 16-byte moves that may write past them, inside the room (later
-        // codes write those bytes again). A match's short and long codes are told apart by masks
-        // rather than a branch, which the data makes unpredictable; a match of at most 16 bytes from
-        // 16 or more back is one fixed 16-byte move (the bytes past it, inside the room, are written
-        // again later).
-        if (Checked && bitsLeft >= 4 && inEnd - in >= 32 && outEnd - out >= 32) {
-            if (int32_t(control) < 0) {
-                const uint32_t n = uint32_t(std::countl_one(control)); // used bits shifted out as zeros
-                std::memcpy(out, in, 16);
-                if (n > 16) {
-                    std::memcpy(out + 16, in + 16, 16);
-                }
-                in += n;
-                out += n;
-                control = n == 32 ? 0 : control << n;
-                bitsLeft -= int(n);
+        // Fast decoding in the bounded form, while 40 bytes lie ahead in the source and 32 in the
+        // destination (`FastCodes`); the end code and the matches it leaves go on below.
+        if (Checked && inEnd - in >= 40 && outEnd - out >= 32) {
+            Cursor c{in, out, bits, bitsLeft};
+            const Stop stop = FastCodes(c, inEnd - 40, outEnd - 32, destination, &length, &distance);
+            in = c.in;
+            out = c.out;
+            bits = c.bits;
+            bitsLeft = c.left;
+            if (stop == Stop::Room) {
                 continue;
             }
-            const uint32_t isLong = (control >> 30) & 1;
-            const uint32_t longMask = 0 - isLong;
-            const uint32_t w = uint32_t(in[0]) | uint32_t(in[1]) << 8;
-            const uint32_t shortLength = ((control >> 28) & 3) + 2;
-            length = (((w & 7) + 2) & longMask) | (shortLength & ~longMask);
-            distance = ((8192 - (w >> 3)) & longMask) | ((256 - (w & 0xFF)) & ~longMask);
-            in += 1 + isLong;
-            const uint32_t used = 4 - 2 * isLong;
-            control <<= used;
-            bitsLeft -= int(used);
-            if (length == 2 && isLong != 0) { // a long code's length bits 0: the length follows
-                const uint32_t count = *in++;
-                if (count == 0) {
-                    break; // the end code
-                }
-                length = count + 2;
-            }
-            if (length <= 16 && distance >= 16 && distance <= size_t(out - destination)) {
-                std::memcpy(out, out - distance, 16);
-                out += length;
-                continue;
+            if (stop == Stop::End) {
+                break; // its distance bits mean nothing
             }
         } else {
             int bit = takeBit();
@@ -91,30 +245,14 @@ inline __attribute__((always_inline)) int32_t Unpack(const uint8_t *source, uint
                 return -1;
             }
             if (bit == 1) {
-                // Fast path of the bounded form, when 32 bytes lie ahead in both buffers: the literal and
-                // the run of literals behind it (32 bytes at most) in one or two fixed 16-byte moves.
-                // The moves may write past the run, inside the room; later codes write those bytes again.
-                if (Checked && inEnd - in >= 32 && outEnd - out >= 32) {
-                    uint32_t run = uint32_t(std::countl_one(control));
-                    uint32_t n = run + 1;
-                    std::memcpy(out, in, 16);
-                    if (n > 16) {
-                        std::memcpy(out + 16, in + 16, 16);
-                    }
-                    in += n;
-                    out += n;
-                    control <<= run; // run < 32: the word's used bit is never among its ones
-                    bitsLeft -= int(run);
-                    continue;
-                }
                 if (Checked && (in == inEnd || out == outEnd)) {
                     return -1;
                 }
                 *out++ = *in++;
                 // More 1 bits in this word are more literals, whose bytes follow one another: take the
                 // run at once. Used bits shift out as zeros, so the run never passes the word's end.
-                if (int32_t(control) < 0) {
-                    uint32_t run = uint32_t(std::countl_one(control));
+                if (int64_t(bits) < 0) {
+                    uint32_t run = uint32_t(std::countl_one(bits));
                     uint32_t n = run;
                     if (Checked) {
                         n = std::min({n, uint32_t(inEnd - in), uint32_t(outEnd - out)});
@@ -125,7 +263,7 @@ inline __attribute__((always_inline)) int32_t Unpack(const uint8_t *source, uint
                     if (Checked && n < run) {
                         return -1;
                     }
-                    control = run == 32 ? 0 : control << run;
+                    bits <<= run;
                     bitsLeft -= int(run);
                 }
                 continue;

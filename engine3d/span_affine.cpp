@@ -17,12 +17,22 @@ void Span_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface
     const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
     Affine a(s, x_start);
     int32_t i = 0;
-    // A long span forms its texel offsets eight at a time (Span_Affine_Groups8); on a short one the
+    // A long span forms its texel offsets eight at a time (Span_Affine_Groups8), its last eight too,
+    // over pixels the groups before may have written already with the same colours; on a short one the
     // set-up of the lanes costs more than it saves.
     if (count >= Span_Group_Threshold) {
-        Span_Affine_Groups8(
-            a, count / 8, [&](auto, int32_t k, uint32_t at) { dst[k] = Span_Row_Colour(colours, tex.texels[at]); }, [](int32_t) {});
-        i = count / 8 * 8;
+        const Affine start = a;
+        const auto put = [&](uint16_t *out) {
+            return [&colours, &tex, out](auto, int32_t k, uint32_t at) { out[k] = Span_Row_Colour(colours, tex.texels[at]); };
+        };
+        Span_Affine_Groups8(a, count / 8, put(dst), [](int32_t) {});
+        if (count % 8 != 0) {
+            Affine last = start;
+            last.u = start.u + uint32_t(count - 8) * start.du;
+            last.v = start.v + uint32_t(count - 8) * start.dv;
+            Span_Affine_Groups8(last, 1, put(dst + count - 8), [](int32_t) {});
+        }
+        return;
     }
     for (; i < count; i++, a.Step()) {
         dst[i] = Span_Row_Colour(colours, tex.texels[a.Texel()]);

@@ -114,18 +114,41 @@ void Blend_Run(uint16_t *dst, const uint16_t *src, int32_t src_step, const uint1
 #if defined(__SSE2__)
     const __m128i one_level = _mm_set1_epi16(int16_t(Alpha_Level(level)));
     const __m128i top = _mm_set1_epi16(31);
-    for (; i + 8 <= count; i += 8) {
-        const __m128i s = src_step ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(src + i)) : _mm_set1_epi16(int16_t(*src));
+    // Eight pixels from src_at, dst_at and levels_at, which are all at pixel i or all in spare lanes.
+    const auto blend8 = [&](const uint16_t *src_at, const uint16_t *dst_at, const uint16_t *levels_at) {
+        const __m128i s = src_step ? _mm_loadu_si128(reinterpret_cast<const __m128i *>(src_at)) : _mm_set1_epi16(int16_t(*src));
         __m128i k = one_level;
         if (levels) {
             // min(level, 31) on unsigned 16-bit lanes, with SSE2's signed compare: the levels are below 256.
-            const __m128i raw = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(levels + i)), 8);
+            const __m128i raw = _mm_srli_epi16(_mm_loadu_si128(reinterpret_cast<const __m128i *>(levels_at)), 8);
             const __m128i over = _mm_cmpgt_epi16(raw, top);
             k = _mm_or_si128(_mm_and_si128(over, top), _mm_andnot_si128(over, raw));
         }
-        __m128i *out = reinterpret_cast<__m128i *>(dst + i);
-        _mm_storeu_si128(out, Blend8(l, s, _mm_loadu_si128(out), k));
+        return Blend8(l, s, _mm_loadu_si128(reinterpret_cast<const __m128i *>(dst_at)), k);
+    };
+    if (count >= 8) {
+        // The last eight pixels are blended from the frame's pixels before any is written: where they
+        // overlap the last whole group they give the same values, so the span ends without a pixel loop.
+        const int32_t last = count - 8;
+        const __m128i end = blend8(src + src_step * last, dst + last, levels ? levels + last : nullptr);
+        for (; i + 8 <= count; i += 8) {
+            _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + i), blend8(src + src_step * i, dst + i, levels ? levels + i : nullptr));
+        }
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(dst + last), end);
+        return;
     }
+    // A span shorter than eight: its pixels in spare lanes.
+    alignas(16) uint16_t s8[8] = {}, d8[8] = {}, l8[8] = {};
+    for (int32_t k = 0; k < count; k++) {
+        s8[k] = src[src_step * k];
+        d8[k] = dst[k];
+        l8[k] = levels ? levels[k] : 0;
+    }
+    _mm_store_si128(reinterpret_cast<__m128i *>(d8), blend8(s8, d8, l8));
+    for (int32_t k = 0; k < count; k++) {
+        dst[k] = d8[k];
+    }
+    return;
 #endif
     for (; i < count; i++) {
         const uint32_t k = Alpha_Level(levels ? uint32_t(levels[i] >> 8u) : level);

@@ -188,6 +188,38 @@ TEST(LzUnpackChecked, MatchesOnEveryBitOfTheControlWord)
     }
 }
 
+// With literals enough behind it for the fast loop's source and room, a match of up to 20 bytes from
+// 1..17 back: every distance closer than the length repeats its own bytes, which the fast loop builds
+// in registers or in two 8-byte moves; the match comes twice, the second time on other bytes.
+TEST(LzUnpackChecked, NearRepeatsInTheFastLoop)
+{
+    for (uint32_t distance = 1; distance <= 17; distance++) {
+        for (uint32_t length = 2; length <= 20; length++) {
+            const Op match = length <= 5 ? Op{'s', length, distance} : Op{length <= 9 ? 'L' : 'X', length, distance};
+            const std::string what = "distance " + std::to_string(distance) + " length " + std::to_string(length);
+            Bytes expected;
+            const Bytes stream = BuildRow({what, {{'p', 40, 0}, match, {'p', 64, 0}, match, {'p', 64, 0}}, {}}, &expected);
+            ExpectUnpacksTo(stream, expected, what);
+        }
+    }
+}
+
+// Longer matches where the fast loop takes them, on both sides of the distances (16, 32) and lengths
+// (multiples of 16 and 32) that choose its moves, and from the window's far end.
+TEST(LzUnpackChecked, LongMatchesInTheFastLoop)
+{
+    for (uint32_t distance : {16u, 17u, 31u, 32u, 33u, 64u, 8192u}) {
+        for (uint32_t length : {17u, 31u, 32u, 33u, 48u, 63u, 64u, 65u, 200u, 257u}) {
+            const std::string what = "distance " + std::to_string(distance) + " length " + std::to_string(length);
+            Bytes expected;
+            const Bytes stream = BuildRow(
+                {what, {{'p', 8192, 0}, {'X', length, distance}, {'p', 64, 0}, {'X', length, distance}, {'p', 64, 0}}, {}},
+                &expected);
+            ExpectUnpacksTo(stream, expected, what);
+        }
+    }
+}
+
 // Packer options by name, with the families each must and must not produce.
 struct OptionRow {
     const char *name;

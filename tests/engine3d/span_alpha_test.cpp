@@ -235,10 +235,16 @@ TEST_F(AlphaSpanTest, TexelAlphaTypesBlendEachTexelAtItsOwnLevel)
         us.push_back(u);
     }
     Affine(40, 30);
-    Backdrop();
-    std::vector<uint16_t> before = Line();
-    Draw(-8, 30, 50);
-    check(-8, before, us);
+    std::vector<uint16_t> before;
+    // Spans shorter than, as long as and longer than the blend's groups of eight, the last one's end
+    // overlapping its last whole group.
+    for (const int32_t count : {1, 7, 8, 9, 50}) {
+        SCOPED_TRACE(count);
+        Backdrop();
+        before = Line();
+        Draw(-8, 30, count);
+        check(-8, before, std::vector<uint32_t>(us.begin(), us.begin() + count));
+    }
 
     // Perspective at constant depth: u and v step exactly one texel a column.
     Set32(SURF_X, 31 << 12); // sampled at x start + 1 less the edge: no columns on

@@ -265,7 +265,7 @@ TEST_F(SpanTest, AffinePixelsReadTheTexelOfTheirStep)
         Set32(SURF_V_X, c.dv);
         Set8(SURF_SHADE, 9);
         for (int32_t start : {10, 11}) {
-            for (int32_t count = 1; count <= 17; count++) {
+            for (int32_t count = 1; count <= 24; count++) {
                 std::fill(std::begin(line), std::end(line), 0xEEEE);
                 Draw(2, start, count);
                 const int32_t dx = std::max(0, start - c.edge_column);
