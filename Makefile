@@ -222,11 +222,11 @@ demo-panels: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh panels
 
-# The special actors under Xvfb, in make run's installation: the demo save loaded from the title and
-# walked into Project1, where key 3 casts its spirit power and Up steers the hero's see-through
-# stand-in; then a new game walks into
-# Project1, where the stance and a run of kicks turn the hero into the winged form for about half a
-# minute; screenshots checked, build/demo/special/special-*.png.
+# The special actors under Xvfb, in make run's installation without the sage and the creature (whose
+# talk and blows take the keys): the demo save loaded from the title and walked into Project1, where
+# key 3 casts its spirit power and Up steers the hero's see-through stand-in; then a new game walks
+# into Project1, where the stance and a run of kicks turn the hero into the winged form for about half
+# a minute; screenshots checked, build/demo/special/special-*.png.
 demo-special: release
 	@tools/install-deps.sh demo
 	tools/xvfb-demo.sh special

@@ -210,7 +210,7 @@ frame_checks() { # png, window|root, x0, w, h, bands|full
     check_row_lit "$1" floor "$3" "$4" $(($5 * 13 / 16))
     if [ "$6" = bands ]; then
         # The HUD's fight sign lies over the last eighth of the top band while the hero holds its
-        # stance (the demo creature comes near during the shots): it is read before it.
+        # stance: it is read before it.
         check_row "$1" "top band" "$3" "$4" $(($5 / 16)) "${black% 0,0,0}" 7
         # The HUD's pyramids lie over the first eighth of the bottom band and its hand slots over the
         # last quarter: it is read between them.
@@ -230,7 +230,7 @@ frame_checks() { # png, window|root, x0, w, h, bands|full
 # kalder in its 640x480 window, then kalderdx over the 1280x720 screen (its 4:3 picture 960x720 at
 # x 160): the start in cinemascope, F11, F6 then F12, F2, and Alt+X to end.
 frame_scenario() {
-    write_demo || return 1
+    write_demo --no-creature || return 1
     for game in kalder kalderdx; do
         if [ "$game" = kalder ]; then
             shot=window x0=0 w=640 h=480 num=1 den=1
@@ -409,11 +409,14 @@ wait_end() { # pid
     status=timeout
 }
 
-# The demo installation in build/demo, where the game scenarios run and leave their pictures ($out).
-write_demo() {
+# The demo installation in build/demo, where the game scenarios run and leave their pictures ($out);
+# mkdemo's options as given (--no-creature for the scenarios that play something other than the fight:
+# the creature's blows take the hero's keys, and a hero it kills leaves the game frame, and its Alt+X,
+# for the in-game menu).
+write_demo() { # [mkdemo options]
     out=$top/build/demo
     mkdir -p "$out"
-    "$top/build/release/tools/mkdemo/mkdemo" "$out" >/dev/null
+    "$top/build/release/tools/mkdemo/mkdemo" "$@" "$out" >/dev/null
 }
 
 # Starts a game program in the demo installation (or the one given) and gives its window the focus;
@@ -610,7 +613,7 @@ differs_more() { # png, pixels, screenshot
 # Ctrl (his outline rises and comes back), walked with Up and turned with Left, each shot compared with
 # the one before; Alt+X ends it.
 moves_scenario() {
-    write_demo || return 1
+    write_demo --no-creature || return 1
 
     start_game kalder moves-kalder.out || return 1
     leave_intro moves-title window 0 1 1
@@ -618,10 +621,9 @@ moves_scenario() {
     xdotool key Return
     wait_level moves-level
     check "the level is on screen" 0 "$?"
-    # Project0's creature comes at the hero within seconds: its blows knock him back, and the keys do
-    # nothing while he reels (a jump pressed then is lost), and with "Automatic fight " on he turns to
-    # face it. The moves are played in Project1, where it is not: Up walks the hero through Project0's
-    # exit.
+    # The moves are played in Project1: Up walks the hero through Project0's exit. The installation has
+    # no creature: its blows would knock him back, and the keys do nothing while he reels (a jump
+    # pressed then is lost), and with "Automatic fight " on he turns to face it.
     walk_to_project1
     check "the hero walks into Project1" 0 "$?"
     view=640x390+0+0
@@ -661,7 +663,7 @@ moves_scenario() {
     sleep 1
     import -window "$window" "$out/moves-walked.png"
     walked=$(shot_difference "$out/moves-landed.png" "$out/moves-walked.png")
-    # The demo level never rests: its texture film, the turning crystal and the creature make I large
+    # The demo level never rests: its texture film, the turning crystal and the motes make I large
     # (about 27000 pixels), so a move is checked against a multiple of it that a first run measured.
     check "moves-walked differs from moves-landed by more than 10000 and 3 x I ($walked)" yes \
         "$([ "$walked" -gt 10000 ] && [ "$walked" -gt $((3 * idle)) ] && echo yes || echo no)"
@@ -878,8 +880,8 @@ saves_load_list() {
     check "saves-load-list: the thumbnail box is not all black" 0 "$(box_lit 64x64+290+362 "$out/saves-load-list.png"; echo $?)"
     xdotool key Return
     # The row blinks for 31 draws, the menu fades out and the level loads again. Where the hero stands
-    # shows in the floor's checker below the water (y 320..420), clear of the level's film, water,
-    # arrows and creature. The demo's flickering lights shade the whole floor differently from one shot
+    # shows in the floor's checker below the water (y 320..420), clear of the level's film, water and
+    # arrows. The demo's flickering lights shade the whole floor differently from one shot
     # to the next, each pixel by less than a tenth: that is left out.
     shot_until saves-loaded back_at_start
     check "saves-loaded: the level shows again" 0 "$?"
@@ -999,7 +1001,8 @@ saves_scenario() {
     saves=$out/saves
     mkdir -p "$out"
     rm -rf "$saves"
-    "$top/build/release/tools/mkdemo/mkdemo" "$saves" >/dev/null || return 1
+    # Without the creature: it would reach the hero before a slow screenshot caught the start.
+    "$top/build/release/tools/mkdemo/mkdemo" --no-creature "$saves" >/dev/null || return 1
     game=$saves/drives/C/VORN/KALDER/DATA/GAME
     kdev=$top/build/release/tools/kdev/kdev
 
@@ -1467,13 +1470,28 @@ hero_outline_shows() { # png
     [ "$1" -gt 100 ]
 }
 
+# The rows the hero's tan outline spans in the 3D view (rows 0..389), 0 without it. Unlike the count
+# of its pixels, which halves where a light pales the outline out of its tan, the span only follows
+# the hero's size on screen.
+hero_height() { # png
+    convert "$1" -crop 640x390+0+0 +repage -depth 8 txt:- | awk -F'[(),:]' 'NR > 1 {
+        r = $4; g = $5; b = $6
+        if (r > 200 && g >= 165 && g <= 215 && b >= 125 && b <= 180 && r - b >= 55 && r - b <= 100) {
+            y = $2 + 0
+            if (top == "" || y < top) { top = y }
+            if (bottom == "" || y > bottom) { bottom = y }
+        }
+    } END { print (top == "" ? 0 : bottom - top + 1) }'
+}
+
 # Whether the spirit's flight is over: the stand-in's see-through blue down to a quarter of what it
 # showed after the cast, no glow ball, and the hero seen as before the cast, from the camera's own
-# distance behind him: his outline between half and twice what it was (while the camera follows the
-# stand-in beside him, he shows far larger, or not at all).
-hero_returned() { # outline before, see-through after, png
+# distance behind him: his outline as tall as it was, within a half and twice (while the camera
+# follows the stand-in beside him, he shows far larger, or not at all).
+hero_returned() { # outline's height before, see-through after, png
+    height=$(hero_height "$3")
     set -- "$1" "$2" $(figure_pixels "$3" "$view")
-    [ "$4" -lt $(($2 / 4)) ] && [ "$3" -gt $(($1 / 2)) ] && [ "$3" -lt $((2 * $1)) ] && [ "$5" -lt 4000 ]
+    [ "$4" -lt $(($2 / 4)) ] && [ "$height" -gt $(($1 / 2)) ] && [ "$height" -lt $((2 * $1)) ] && [ "$5" -lt 4000 ]
 }
 
 # Holds Up until the hero has walked through Project0's exit into Project1: the HUD goes while the
@@ -1496,40 +1514,39 @@ walk_to_project1() {
     return 1
 }
 
-# The special actors in make run's installation (build/demo/special, written afresh; the spirit's run
-# in build/demo/special/spirit, the same without the sage): the demo save "Demo items" loaded from the
-# title holds the spirit power in hand slot 2; the hero takes it through Project0's exit, and in
-# Project1 key 3 casts it: a see-through copy of the hero appears beside it and
-# Up steers the copy, the camera behind it, while the hero stands. A new game then walks into Project1,
+# The special actors in make run's installation without the sage and the creature (build/demo/special,
+# written afresh): the demo save "Demo items" loaded from the title holds the spirit power in hand slot
+# 2; the hero takes it through Project0's exit, and in Project1 key 3 casts it: a see-through copy of
+# the hero appears beside it and Up steers the copy, the camera behind it, while the hero stands. A new
+# game then walks into Project1,
 # where Space takes the fight stance and a tap of Ctrl after another kicks until the charge is full: the
 # hero turns into the winged form for about half a minute, then comes back.
 special_scenario() {
     out=$top/build/demo/special
     rm -rf "$out"
     mkdir -p "$out"
-    "$top/build/release/tools/mkdemo/mkdemo" --sage --lantern "$out" >/dev/null || return 1
+    # Both runs are played without the sage and the creature, which follow the hero into Project1 too:
+    # once near him the sage talks, its list taking Up, Down and Ctrl for as long as it is up, and the
+    # creature's blows knock him back, which takes the keys for their frames (a release of key 3, or a
+    # kick, among them).
+    "$top/build/release/tools/mkdemo/mkdemo" --lantern --no-creature "$out" >/dev/null || return 1
     # The 3D view above the HUD's band.
     view=640x390+0+0
 
-    # The spirit's run is played in an installation without the sage: the sage follows the hero, into
-    # Project1 too, and once near him it talks, its list taking Up, Down and Ctrl for as long as it is
-    # up, whenever that comes.
-    "$top/build/release/tools/mkdemo/mkdemo" --lantern "$out/spirit" >/dev/null || return 1
-    start_game kalder special-spirit.out "$out/spirit" || return 1
+    start_game kalder special-spirit.out || return 1
     title_load_list
     check "the title's save list shows" 0 "$?"
     xdotool key Return
     wait_level special-level
     check "special-level: Demo items loaded, the level and its HUD show" 0 "$?"
-    # Project0 is no place for the cast: its creature runs at the hero, and a blow's knock-back takes
-    # the keys for its frames, a release of key 3 among them. The save's spells go with the hero into
-    # Project1, where it is not.
+    # The save's spells go with the hero into Project1, where the cast is played.
     walk_to_project1
     check "the hero walks into Project1 with the save's spells" 0 "$?"
     shot_until special-before hero_outline_shows
     check "special-before: the hero shows in Project1" 0 "$?"
     set -- $(figure_pixels "$out/special-before.png" "$view")
-    outline_before=$1 copy_before=$2
+    copy_before=$2
+    height_before=$(hero_height "$out/special-before.png")
     # Key 3 chooses the hand slot when it goes down and casts when it comes up: held over a frame.
     tap 3
     # The cast, then a glow ball round the two for a second or two: the picture waits for it to go and
@@ -1551,11 +1568,11 @@ special_scenario() {
     # The flight counts the game's frames: a loaded machine draws fewer of them a second, so this one
     # wait is given two minutes.
     wait_limit=120
-    shot_until special-returned hero_returned "$outline_before" "$copy_after"
+    shot_until special-returned hero_returned "$height_before" "$copy_after"
     returned=$?
     wait_limit=60
     set -- $(figure_pixels "$out/special-returned.png" "$view")
-    check "special-returned: the flight over, the stand-in has gone and the camera shows the hero (outline $1, see-through $2)" \
+    check "special-returned: the flight over, the stand-in has gone and the camera shows the hero (outline $(hero_height "$out/special-returned.png") rows high, $height_before before; see-through $2)" \
         0 "$returned"
     quit_chord "$pid"
     check "the spirit run ends with status 0 on Alt+X" 0 "$status"

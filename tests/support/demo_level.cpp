@@ -819,18 +819,21 @@ static LevelRecordBuilder &AddF27(LevelRecordBuilder &b)
     return b.I32(e + level::kElementLife, 100);
 }
 
-// Project0's creature, which the spawner brings in, and its zones.
-static LevelRecordBuilder &AddCreatureAndZones(LevelRecordBuilder &b)
+// Project0's creature, which the spawner brings in, and its zones; without the creature, the zones
+// alone.
+static LevelRecordBuilder &AddCreatureAndZones(LevelRecordBuilder &b, bool creature)
 {
     using namespace demo;
-    const size_t e = level::Element(3);
-    b.Element(3, "CREA", "cr1.3dc").U8(e + level::kElementFlagsA, 0x17);
-    b.I32s(e + level::kElementStart, {kCreatureStart[0], kCreatureStart[1], kCreatureStart[2]});
-    b.I32(e + level::kElementHeading, 1024).I32(e + level::kElementLife, 100);
-    // A radius about its figure's (135 by default): the creature then stops close enough for its blows
-    // to reach the hero.
-    b.I32(e + level::kElementRadius, 60);
-    b.Zone(1, "SPAWN", 7, {kSpawnPoint[0], kSpawnPoint[1], kSpawnPoint[2]});
+    if (creature) {
+        const size_t e = level::Element(3);
+        b.Element(3, "CREA", "cr1.3dc").U8(e + level::kElementFlagsA, 0x17);
+        b.I32s(e + level::kElementStart, {kCreatureStart[0], kCreatureStart[1], kCreatureStart[2]});
+        b.I32(e + level::kElementHeading, 1024).I32(e + level::kElementLife, 100);
+        // A radius about its figure's (135 by default): the creature then stops close enough for its
+        // blows to reach the hero.
+        b.I32(e + level::kElementRadius, 60);
+        b.Zone(1, "SPAWN", 7, {kSpawnPoint[0], kSpawnPoint[1], kSpawnPoint[2]});
+    }
     b.Zone(2, "CURRENT", 1, {-2800, 140, -800, -2000, 140, -800, -2000, 140, 800}).ZoneRate(2, 40);
     b.Zone(3, "CAMERA", 8,
            {kCameraPoints[0][0], kCameraPoints[0][1], kCameraPoints[0][2], kCameraPoints[1][0], kCameraPoints[1][1],
@@ -930,7 +933,7 @@ KalderDatWriter DemoDatabase(const DemoOptions &options)
     KalderDatWriter db;
     const std::vector<uint8_t> blank = BlankEditorRecord();
     LevelRecordBuilder project0 = DemoProject(blank, "Project0");
-    db.records[0] = AddCreatureAndZones(AddPickUps(project0))
+    db.records[0] = AddCreatureAndZones(AddPickUps(project0), options.creature)
                         // No music at the scene start: the SDL CD device's own disk-audio output would
                         // overwrite the opening film's recording that demo-film checks.
                         .I32(level::kCdTrack, 0)
@@ -1158,7 +1161,7 @@ bool WriteRemembered(const std::string &key, const std::vector<std::string> &roo
 std::string OptionsKey(const DemoOptions &o)
 {
     return {char('0' + o.quick_end), char('0' + o.way_film), char('0' + o.anim_textures), char('0' + o.sage),
-            char('0' + o.lantern), char('0' + o.beside_gem)};
+            char('0' + o.lantern), char('0' + o.beside_gem), char('0' + o.creature)};
 }
 
 bool WriteDemoModelsFresh(const std::string &folder);

@@ -166,6 +166,9 @@ struct DemoOptions {
     // Project0 starts the hero beside the "feu" gem (its x, its z + 100), so that a tap of Ctrl right
     // after the start picks it up.
     bool beside_gem = false;
+    // Project0 has the creature and its spawn point. Off for the runs that check something other than
+    // the fight: no blow then knocks the hero back or kills him, and his keys reach him in every frame.
+    bool creature = true;
 };
 
 // The menu picture the ripple distorts (data\tga\menu.tga): 640 x 480 RGB555 pixels, top row first, a sky

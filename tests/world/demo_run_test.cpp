@@ -126,40 +126,55 @@ TEST_F(DemoRunTest, TheDemoLevelIsOnScreenAfter40Frames)
 
 // A new player who does nothing still meets the creature: on the installation `make run` plays (the
 // sage and the lantern in Project0) it comes at the hero and its blows take life within 20 s of "NEW
-// GAME". The sage stands out of the creature's way, so that the two do not hold each other off.
+// GAME". The sage stands out of the creature's way, so that the two do not hold each other off. The
+// installation the window scenarios play without the creature (`mkdemo --no-creature`) leaves the
+// hero's life full for those 20 s: nothing there takes his keys by a blow.
 TEST_F(DemoRunTest, TheCreatureHurtsAHeroWhoDoesNothingWithin20Seconds)
 {
-    kalder_test::DemoOptions demo;
-    demo.sage = true;
-    demo.lantern = true;
-    ASSERT_TRUE(kalder_test::WriteDemoInstallation(*drives, demo));
-    kalder_test::PlayOptions options;
-    options.rounds = 20000 / 35;
-    int loaded_at = -1, hurt_at = -1;
-    std::string attacker, creature_target;
-    options.between_rounds = [&](int round) {
-        const ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
-        if (loaded_at < 0 && (hero.flags[0] & ACTOR_F0_IN_USE) != 0 && hero.life == 100.0f) {
-            loaded_at = round;
-        }
-        if (loaded_at >= 0 && hurt_at < 0 && hero.life < 100.0f) {
-            hurt_at = round;
-            if (hero.last_attacker != nullptr && hero.last_attacker->definition != nullptr) {
-                attacker = std::string(hero.last_attacker->definition->name, 4);
-                const ActorRecord *target = hero.last_attacker->target;
-                creature_target = target == &hero ? "hero" : target == nullptr ? "none" : "another";
-            }
-            // The blow this run waits for has landed: the rest of the 20 s would show nothing more.
-            test::PostQuit();
-        }
+    struct Case {
+        bool creature;
+        const char *attacker; // the hero's last attacker once hurt, or null: never hurt
     };
-    const kalder_test::PlayResult result = kalder_test::PlayRun(options);
-    SCOPED_TRACE(Played(result));
-    ASSERT_EQ(result.exit_code, 0);
-    EXPECT_EQ(loaded_at, 1);
-    ASSERT_GT(hurt_at, 0) << "the hero's life still full after 20 s";
-    EXPECT_EQ(attacker, "CREA");
-    EXPECT_EQ(creature_target, "hero");
+    for (const Case &c : {Case{true, "CREA"}, Case{false, nullptr}}) {
+        SCOPED_TRACE(c.creature ? "with the creature" : "without the creature");
+        kalder_test::DemoOptions demo;
+        demo.sage = c.creature;
+        demo.lantern = true;
+        demo.creature = c.creature;
+        ASSERT_TRUE(kalder_test::WriteDemoInstallation(*drives, demo));
+        kalder_test::PlayOptions options;
+        options.rounds = 20000 / 35;
+        int loaded_at = -1, hurt_at = -1;
+        std::string attacker, creature_target;
+        options.between_rounds = [&](int round) {
+            const ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
+            if (loaded_at < 0 && (hero.flags[0] & ACTOR_F0_IN_USE) != 0 && hero.life == 100.0f) {
+                loaded_at = round;
+            }
+            if (loaded_at >= 0 && hurt_at < 0 && hero.life < 100.0f) {
+                hurt_at = round;
+                if (hero.last_attacker != nullptr && hero.last_attacker->definition != nullptr) {
+                    attacker = std::string(hero.last_attacker->definition->name, 4);
+                    const ActorRecord *target = hero.last_attacker->target;
+                    creature_target = target == &hero ? "hero" : target == nullptr ? "none" : "another";
+                }
+                // The blow this run waits for has landed: the rest of the 20 s would show nothing more.
+                test::PostQuit();
+            }
+        };
+        const kalder_test::PlayResult result = kalder_test::PlayRun(options);
+        SCOPED_TRACE(Played(result));
+        ASSERT_EQ(result.exit_code, 0);
+        EXPECT_EQ(loaded_at, 1);
+        if (c.attacker == nullptr) {
+            EXPECT_EQ(hurt_at, -1) << "hurt by " << attacker;
+            EXPECT_EQ(result.rounds, options.rounds);
+            continue;
+        }
+        ASSERT_GT(hurt_at, 0) << "the hero's life still full after 20 s";
+        EXPECT_EQ(attacker, c.attacker);
+        EXPECT_EQ(creature_target, "hero");
+    }
 }
 
 // Crossing into Project1, whose scene start saves and keeps only the spells: the objects go.

@@ -19,7 +19,8 @@
 // `make run` writes it so; the tests' runs leave it out, as their traces were taken without it. With
 // --lantern, Project0 also has the lantern (element 9), whose flickering light the creature stands in.
 // With --beside-gem, the hero starts Project0 beside the "feu" gem: a tap of Ctrl picks it up, and Tab
-// then shows it in the spells panel.
+// then shows it in the spells panel. With --no-creature, Project0 has neither the creature nor its spawn
+// point, for the scenarios that play something other than the fight.
 #include <cstdio>
 #include <cstring>
 
@@ -38,12 +39,14 @@ int main(int argc, char **argv)
             options.lantern = true;
         } else if (std::strcmp(argv[i], "--beside-gem") == 0) {
             options.beside_gem = true;
+        } else if (std::strcmp(argv[i], "--no-creature") == 0) {
+            options.creature = false;
         } else {
             break;
         }
     }
     if (argc < 2 || i != argc - 1 || argv[i][0] == '-') {
-        std::fprintf(stderr, "usage: mkdemo [--quick-end] [--sage] [--lantern] [--beside-gem] <folder>\n");
+        std::fprintf(stderr, "usage: mkdemo [--quick-end] [--sage] [--lantern] [--beside-gem] [--no-creature] <folder>\n");
         return 2;
     }
     const char *folder = argv[argc - 1];
