@@ -21,8 +21,6 @@ using namespace kalder_test;
 
 namespace {
 
-const int32_t kIdentity[9] = {0x8000, 0, 0, 0, 0x8000, 0, 0, 0, 0x8000};
-
 // A light as a row of a table gives it: type, position relative to a chosen point, radii, intensity,
 // and a directed light's direction.
 struct LightSpec {

@@ -18,8 +18,6 @@ using namespace kalder_test;
 
 namespace {
 
-const int32_t kIdentity[9] = {0x8000, 0, 0, 0, 0x8000, 0, 0, 0, 0x8000};
-
 int32_t Add_Point(int32_t x, int32_t intensity = 31)
 {
     const int32_t position[3] = {x, -2 * x, 3 * x};

@@ -72,6 +72,8 @@ void DirectedMatrix(const Vec3 &direction, int32_t *m);
 // kLightOrbitFrames steps; this places it (slot 0) at step `frame`.
 constexpr int32_t kLightOrbitFrames = 16;
 void PlaceOrbitLight(int32_t frame);
+// The unit matrix in the 3D library's 1.15 fixed point: an object or light facing along the axes.
+inline constexpr int32_t kIdentity[9] = {0x8000, 0, 0, 0, 0x8000, 0, 0, 0, 0x8000};
 
 // Places the root camera at a position, turned by yaw (0..4095 a turn) about y; its view follows.
 void PlaceRootCamera(const Vec3 &position, int32_t yaw);

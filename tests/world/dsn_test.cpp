@@ -9,6 +9,7 @@
 namespace {
 
 using kalder_test::DsnWriter;
+using stream_test::After_Parts;
 using stream_test::SampleFile;
 using stream_test::StreamMap;
 
@@ -21,16 +22,6 @@ DsnWriter Two_Maps()
     w.model = SampleFile(5000);
     w.collision = SampleFile(3000, kalder_test::LzSample::Records, 2);
     return w;
-}
-
-// The picture the reader should hold after the first `parts` parts of a map.
-std::vector<uint8_t> After_Parts(const std::vector<uint8_t> &picture, int parts)
-{
-    std::vector<uint8_t> map(65536, 0);
-    for (int p = 0; p < parts; p++) {
-        DSN_DecodeMap(kalder_test::DsnPart(picture, p).data(), map.data(), p);
-    }
-    return map;
 }
 
 std::vector<uint8_t> Picture_Of(const std::vector<uint8_t> &image)

@@ -14,6 +14,7 @@
 #include "engine3d/workarea.h"
 #include "tests/support/golden.h"
 #include "tests/world/level_fixture.h"
+#include "tests/world/stream_fixture.h"
 #include "world/cam.h"
 #include "world/dan.h"
 #include "world/dsn.h"
@@ -25,6 +26,7 @@
 namespace {
 
 using level_test::LevelTest;
+using stream_test::After_Parts;
 
 std::vector<int32_t> Node_Pos(int32_t node)
 {
@@ -39,16 +41,6 @@ std::vector<uint8_t> Texels(const char *material)
 {
     const uint8_t *t = Find_Cached_File(material);
     return t == nullptr ? std::vector<uint8_t>{} : std::vector<uint8_t>(t, t + 65536);
-}
-
-// The picture of a map after its first `parts` parts.
-std::vector<uint8_t> After_Parts(const std::vector<uint8_t> &picture, int parts)
-{
-    std::vector<uint8_t> map(65536, 0);
-    for (int p = 0; p < parts; p++) {
-        DSN_DecodeMap(kalder_test::DsnPart(picture, p).data(), map.data(), p);
-    }
-    return map;
 }
 
 struct LevelLoadTest : LevelTest {

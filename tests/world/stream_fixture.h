@@ -79,4 +79,14 @@ struct StreamTest : ::testing::Test {
     std::unique_ptr<kalder_test::TempDrives> drives;
 };
 
+// The picture the stream's reader should hold after the first `parts` parts of a map.
+inline std::vector<uint8_t> After_Parts(const std::vector<uint8_t> &picture, int parts)
+{
+    std::vector<uint8_t> map(65536, 0);
+    for (int p = 0; p < parts; p++) {
+        DSN_DecodeMap(kalder_test::DsnPart(picture, p).data(), map.data(), p);
+    }
+    return map;
+}
+
 } // namespace stream_test
