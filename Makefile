@@ -17,7 +17,7 @@ RELEASE := build/release
 TESTS := build/test
 DEMO := build/demo
 
-.PHONY: all deps game test-shuffled test-checked test-run test-side-builds fuzz-build fuzz-smoke release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options demo-editor demo-menu demo-panels demo-special
+.PHONY: all deps game test-shuffled test-run test-side-builds fuzz-build fuzz-smoke release release-werror run rundx test bench bench-build clean demo-input fuzz demo-display demo-frame demo-controls demo-sound demo-prof demo-cd demo-film demo-film-picture demo-title demo-moves demo-lost-display demo-ripple demo-replay demo-saves demo-options demo-editor demo-menu demo-panels demo-special
 
 all: release
 
@@ -53,19 +53,16 @@ rundx: game
 	$(RELEASE)/tools/mkdemo/mkdemo --sage --lantern $(DEMO)
 	cd $(DEMO) && ../release/programs/kalderdx
 
-# The sanitizer build and every test; beside them, from the start, the release build under -Werror and
-# the fuzz build, at a low priority so that the sanitizer build and the long test processes keep their
-# cores and the side builds take what they leave (the build's last links, the tests' tail); then each
-# fuzzer for a few seconds over the seeds the tests wrote.
+# The sanitizer build, then every test and beside them the release build under -Werror and the fuzz
+# build, side by side, at a low priority so that the long test processes keep their cores and the
+# builds take what the tests leave; then each fuzzer for a few seconds over the seeds the tests wrote.
+# (Started beside the sanitizer build, the side builds slowed it by a third on an 8-core machine, niced
+# or not, and the whole run by half a minute.)
 test: deps
-	$(MAKE) --no-print-directory -j2 test-checked test-side-builds
-	$(MAKE) --no-print-directory fuzz-smoke FUZZ_TIME=3 FUZZ_SEEDS=$(abspath $(TESTS))/fuzz/fuzz-seeds
-
-# The sanitizer build and its tests.
-test-checked:
 	cmake -S . -B $(TESTS) $(call GENERATOR,$(TESTS)) -DCMAKE_BUILD_TYPE=Debug -DKALDER_SANITIZE=ON -DKALDER_WERROR=ON -DKALDER_BENCH=OFF
 	cmake --build $(TESTS) -j $(JOBS)
-	$(MAKE) --no-print-directory test-run
+	$(MAKE) --no-print-directory -j2 test-run test-side-builds
+	$(MAKE) --no-print-directory fuzz-smoke FUZZ_TIME=3 FUZZ_SEEDS=$(abspath $(TESTS))/fuzz/fuzz-seeds
 
 # The address sanitizer clears the shadow of a large freed block with memset instead of mapping it
 # afresh: each new mapping stops every core to flush its address cache, which cost the tests about a
@@ -79,7 +76,7 @@ SIDE_LOG = $(TESTS)/side-builds.log
 test-side-builds:
 	@mkdir -p $(TESTS)
 	@echo "release -Werror and fuzz builds beside the tests: $(SIDE_LOG)"
-	@if nice -n 15 $(MAKE) --no-print-directory release-werror fuzz-build FUZZ_TIME=3 FUZZ_SEEDS=$(abspath $(TESTS))/fuzz/fuzz-seeds > $(SIDE_LOG) 2>&1; \
+	@if nice -n 15 $(MAKE) --no-print-directory -j2 release-werror fuzz-build FUZZ_TIME=3 FUZZ_SEEDS=$(abspath $(TESTS))/fuzz/fuzz-seeds > $(SIDE_LOG) 2>&1; \
 	then echo "release -Werror and fuzz builds: done"; else cat $(SIDE_LOG); exit 1; fi
 
 # Only the largest test programs, each as one process with its cases shuffled, for three seeds, on the
