@@ -17,7 +17,6 @@
 #include "game/game_frame.h"
 #include "interface/drd.h"
 #include "interface/menj.h"
-#include "interface/spr.h"
 #include "interface/title.h"
 #include "interface/txt.h"
 #include "plat/dialog.h"
@@ -53,12 +52,7 @@ void SYS_Init()
     SYS_PrintBanner();
     PTC_LoadSprites();
     PART_Create(127, 2, 1);
-    TXT_ClearAll();
-    TXT_LoadFont("data\\font\\hi640.spr", 0, 0);
-    TXT_LoadFont("data\\font\\hi480.spr", 1, 0);
-    TXT_LoadFont("data\\font\\hi320.spr", 2, 0);
-    TXT_LoadFont("data\\font\\hi320.spr", 3, 0);
-    SPR_LoadSet("data\\objet\\sour.alp", 10);
+    TXT_LoadStartUpSets();
     MENJ_Init();
     if (DSN_Create() == 0) {
         SYS_FatalError("Kalder Internal Error : can't create DSN", 999, 1);

@@ -270,6 +270,16 @@ void TXT_ClearAll()
     TXT_ClearFonts();
 }
 
+void TXT_LoadStartUpSets()
+{
+    TXT_ClearAll();
+    TXT_LoadFont("data\\font\\hi640.spr", 0, 0);
+    TXT_LoadFont("data\\font\\hi480.spr", 1, 0);
+    TXT_LoadFont("data\\font\\hi320.spr", 2, 0);
+    TXT_LoadFont("data\\font\\hi320.spr", 3, 0);
+    SPR_LoadSet("data\\objet\\sour.alp", 10);
+}
+
 void TXT_FreeAll() { SPR_FreeAll(); }
 
 void TXT_SetSpacing(int32_t n, int32_t spacing)

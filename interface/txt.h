@@ -49,6 +49,9 @@ void TXT_FreeFont(int32_t n);
 void TXT_ClearFonts();
 // Marks every font and sprite-set slot empty without freeing anything: start-up, before the fonts load.
 void TXT_ClearAll();
+// Start-up (SYS_Init): every slot marked empty, then fonts 0..3 for the three screen widths and the
+// cursor set (slot 10) from the current drive.
+void TXT_LoadStartUpSets();
 // Frees every sprite set; the fonts' loaded flags stay.
 void TXT_FreeAll();
 void TXT_SetSpacing(int32_t n, int32_t spacing);

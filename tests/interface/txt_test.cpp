@@ -242,7 +242,14 @@ TEST(TxtStartUp, TheCoresHelpPageInTheDemoFonts)
         ASSERT_TRUE(kalder_test::WriteMinimalInstallation(drives));
         ASSERT_TRUE(kalder_test::WriteDemoSpriteFiles(drives.Host('D')));
         DSK_Locate();
-        kalder_test::LoadStartUpSprites();
+        TXT_LoadStartUpSets();
+        // Fonts 0..3 and the cursor set (slot 10, two bytes a pixel) from the installation's files.
+        for (int n = 0; n < 4; n++) {
+            EXPECT_EQ(TXT_Font[n].loaded, 1) << n;
+            EXPECT_NE(SPR_Sets[n].entries, nullptr) << n;
+        }
+        EXPECT_NE(SPR_Sets[10].entries, nullptr);
+        EXPECT_EQ(SPR_Sets[10].pixel_bytes, 2);
         const kalder_test::Picture16 page = kalder_test::HelpPagePicture();
         EXPECT_TRUE(kalder_test::MatchesGolden("opt-help-640x480", page.pixels.data(), 640, 480, false));
         TXT_FreeAll();

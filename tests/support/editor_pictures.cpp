@@ -13,6 +13,7 @@
 #include "editor/edt_records.h"
 #include "engine3d/object.h"
 #include "interface/menj.h"
+#include "interface/txt.h"
 #include "tests/support/level_start.h"
 #include "tests/support/text_pictures.h"
 #include "world/actor.h"
@@ -109,7 +110,7 @@ void DrawLinkPicture()
 void DrawPanelPicture()
 {
     clear_frame();
-    LoadStartUpSprites();
+    TXT_LoadStartUpSets();
     static int32_t plain = 40, centred = -20, bits = 0x10;
     static PanelItem plain_item = {"Plain 0..128", {}, &plain, 0, 128, 0, 0};
     static PanelItem centred_item = {"Centred -64..64", {}, &centred, -64, 64, 0, 0};

@@ -45,7 +45,7 @@ DemoHud::DemoHud() : drives_(std::make_unique<TempDrives>("C"))
 {
     WriteDemoSpriteFiles(drives_->Host('C'));
     WriteDemoIconPack(drives_->Host('C'));
-    LoadStartUpSprites();
+    TXT_LoadStartUpSets();
     MENJ_Init();
 }
 

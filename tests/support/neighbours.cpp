@@ -151,17 +151,7 @@ void TITLE_Run()
     }
 }
 
-void TXT_ClearAll() { log("TXT_ClearAll"); }
-
-void TXT_LoadFont(const char *path, int32_t slot, int32_t)
-{
-    fake::calls().push_back("TXT_LoadFont " + std::string(path) + " " + std::to_string(slot));
-}
-
-void SPR_LoadSet(const char *path, int32_t slot)
-{
-    fake::calls().push_back("SPR_LoadSet " + std::string(path) + " " + std::to_string(slot));
-}
+void TXT_LoadStartUpSets() { log("TXT_LoadStartUpSets"); }
 
 void MENJ_Init() { log("MENJ_Init"); }
 void MENJ_Shutdown() { log("MENJ_Shutdown"); }

@@ -16,7 +16,7 @@ namespace kalder_test {
 void StartRingDemo()
 {
     StartLevelCoreWithProject(31);
-    LoadStartUpSprites();
+    TXT_LoadStartUpSets();
     GAME_TimeFactor = 1.0;
     RING_Clear();
     RING_Open(&ACTOR_Slots[ACTOR_HERO]);

@@ -21,7 +21,7 @@ namespace kalder_test {
 DemoFonts::DemoFonts() : drives_(std::make_unique<TempDrives>("C"))
 {
     WriteDemoSpriteFiles(drives_->Host('C'));
-    LoadStartUpSprites();
+    TXT_LoadStartUpSets();
 }
 
 DemoFonts::~DemoFonts()
