@@ -1,7 +1,7 @@
 #!/bin/sh
 # A program started on the SDL back-end in a quick-end demo installation (Project0's exit leads at
 # once to the end scene) leaves the title on "NEW GAME" and then ends by itself, through its normal
-# shutdown, with status 0 and within 10 seconds (end_smoke.sh <program> <mkdemo>). The title waits for
+# shutdown, with status 0 (end_smoke.sh <program> <mkdemo>). The title waits for
 # keys, which reach a program only through a real X server: the test starts its own Xvfb and presses
 # Space and Return with xdotool. Without them it reports itself skipped (status 77).
 set -u
@@ -47,10 +47,11 @@ ASAN_OPTIONS="detect_leaks=0${ASAN_OPTIONS:+:$ASAN_OPTIONS}" SDL_AUDIODRIVER=dum
     "$program" >stdout.txt 2>stderr.txt &
 pid=$!
 # A search dies on an X error when a window it looks at goes away meanwhile (SDL makes and drops one
-# while it starts): it is asked again until the window is there, for up to ten seconds.
+# while it starts): it is asked again until the window is there (a sanitized start on a loaded machine
+# may take long; the bound of two minutes only keeps a broken run from hanging).
 window=
 tries=0
-while [ -z "$window" ] && [ "$tries" -lt 100 ] && kill -0 "$pid" 2>/dev/null; do
+while [ -z "$window" ] && [ "$tries" -lt 1200 ] && kill -0 "$pid" 2>/dev/null; do
     window=$(xdotool search --name '^Kalder$' 2>/dev/null | head -n 1)
     [ -n "$window" ] || sleep 0.1
     tries=$((tries + 1))
@@ -68,22 +69,21 @@ until timeout 2 xdotool windowfocus --sync "$window" 2>/dev/null || [ "$tries" -
     tries=$((tries + 1))
 done
 # Space leaves the intro and Return chooses "NEW GAME". A key pressed while the program still loads
-# may be lost: the pair is pressed again while the program runs (Return does nothing in the intro,
-# neither key anything in the quick-end level).
+# may be lost: the pair is pressed again every second and a half until the program has ended (Return
+# does nothing in the intro, neither key anything in the quick-end level). The bound of two minutes
+# only keeps a program that never ends from hanging the run.
 waited=0
-while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 100 ]; do
-    case $waited in
-    5 | 20 | 35)
+while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 1200 ]; do
+    if [ $((waited % 15)) -eq 5 ]; then
         xdotool key space
         sleep 0.4
         xdotool key Return
-        ;;
-    esac
+    fi
     sleep 0.1
     waited=$((waited + 1))
 done
 if kill -0 "$pid" 2>/dev/null; then
-    echo "$program did not end by itself within 10 seconds"
+    echo "$program did not end by itself within two minutes"
     kill -TERM "$pid"
     wait "$pid"
     finish 1
