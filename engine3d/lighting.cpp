@@ -9,6 +9,9 @@
 
 #include <algorithm>
 #include <cmath>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 #include "core/fconv.h"
 #include "engine3d/lights.h"
@@ -247,6 +250,18 @@ uint8_t Gained_Level(uint8_t level, int32_t gain)
     return gain > 0 ? uint8_t(std::min<int64_t>(int64_t(level) + gain, 31)) : level;
 }
 
+#if defined(__SSE2__)
+// Point lights without gloss, four to a group of vector lanes, as Corner_Share takes them: the
+// position's components as doubles (a vertex's difference from them is then exact, and rounds to the
+// same float as the 64-bit difference does), the intensity and the radii as the floats it converts
+// them to. A lane without a light has intensity 0 and an endless inner radius: its share is 0.
+struct Point_Lanes {
+    __m128d x[2], y[2], z[2]; // lanes 0-1 and 2-3
+    __m128 intensity, inner, outer;
+    int32_t light[4]; // the lights' indices in Corner_Lights, -1 for an empty lane
+};
+#endif
+
 // The object's lights as the corners see them: each light with its gloss on the node being lit, and
 // the vector its vertex-normal products are taken with.
 struct Corner_Lights {
@@ -257,7 +272,116 @@ struct Corner_Lights {
     Addr normals;   // the vertex-normal list, whose products follow the light being summed
     uint32_t bytes; // its length
     const int32_t *eye;
+#if defined(__SSE2__)
+    Point_Lanes groups[MAX_OBJ_LIGHTS / 4];
+    int32_t group_count;
+    int32_t others[MAX_OBJ_LIGHTS]; // the lights summed one at a time: directed, or with gloss
+    int32_t other_count;
+#endif
 };
+
+#if defined(__SSE2__)
+// Sorts the node's lights into lane groups and the rest, once per node.
+void Group_Lights(Corner_Lights &cl)
+{
+    cl.group_count = 0;
+    cl.other_count = 0;
+    int32_t in_lanes = 0;
+    for (int32_t j = 0; j < cl.count; j++) {
+        if (cl.light[j]->type != LIGHT_POINT || cl.gloss[j]) {
+            cl.others[cl.other_count++] = j;
+            continue;
+        }
+        Point_Lanes &g = cl.groups[in_lanes / 4];
+        const int32_t lane = in_lanes % 4;
+        if (lane == 0) {
+            cl.group_count++;
+            for (int32_t &l : g.light) {
+                l = -1;
+            }
+        }
+        g.light[lane] = j;
+        in_lanes++;
+    }
+    for (int32_t gi = 0; gi < cl.group_count; gi++) {
+        Point_Lanes &g = cl.groups[gi];
+        double pos[3][4] = {};
+        alignas(16) float intensity[4], inner[4], outer[4];
+        for (int32_t lane = 0; lane < 4; lane++) {
+            const int32_t j = g.light[lane];
+            if (j < 0) {
+                intensity[lane] = 0.0f;
+                inner[lane] = INFINITY;
+                outer[lane] = INFINITY;
+                continue;
+            }
+            const OBJ_Light &l = *cl.light[j];
+            for (int i = 0; i < 3; i++) {
+                pos[i][lane] = double(l.obj_position[i]);
+            }
+            intensity[lane] = float(l.intensity);
+            inner[lane] = float(l.inner_radius);
+            outer[lane] = float(l.outer_radius);
+        }
+        for (int h = 0; h < 2; h++) {
+            g.x[h] = _mm_loadu_pd(&pos[0][2 * h]);
+            g.y[h] = _mm_loadu_pd(&pos[1][2 * h]);
+            g.z[h] = _mm_loadu_pd(&pos[2][2 * h]);
+        }
+        g.intensity = _mm_load_ps(intensity);
+        g.inner = _mm_load_ps(inner);
+        g.outer = _mm_load_ps(outer);
+    }
+}
+
+// v minus the lanes' positions, as floats.
+__m128 Lane_Difference(double v, const __m128d *p)
+{
+    const __m128d vv = _mm_set1_pd(v);
+    return _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(vv, p[0])), _mm_cvtpd_ps(_mm_sub_pd(vv, p[1])));
+}
+
+// The sum of a group's shares at a vertex, each held at 32: Corner_Share, Falloff and the hold of
+// Corner_Gain in four lanes, every float step the same operation on the same values.
+int32_t Lane_Gain(const Point_Lanes &g, const int32_t *v, int64_t plane, const int32_t *w)
+{
+    alignas(16) float difference[4];
+    for (int lane = 0; lane < 4; lane++) {
+        difference[lane] = g.light[lane] < 0 ? 0.0f : float(plane - w[g.light[lane]]);
+    }
+    const __m128 x = Lane_Difference(double(v[0]), g.x);
+    const __m128 y = Lane_Difference(double(v[1]), g.y);
+    const __m128 z = Lane_Difference(double(v[2]), g.z);
+    __m128 s = _mm_mul_ps(x, x);
+    s = _mm_add_ps(s, _mm_mul_ps(y, y));
+    s = _mm_add_ps(s, _mm_mul_ps(z, z));
+    const __m128 dist = _mm_max_ps(_mm_sqrt_ps(s), _mm_set1_ps(1.0f));
+    const __m128i c = _mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(_mm_load_ps(difference), g.intensity), dist));
+    const __m128 t = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(c), _mm_sub_ps(g.outer, dist)), g.outer);
+    const __m128i faded = _mm_andnot_si128(_mm_castps_si128(_mm_cmpge_ps(dist, g.outer)), _mm_cvttps_epi32(t));
+    const __m128i inside = _mm_castps_si128(_mm_cmple_ps(dist, g.inner));
+    const __m128i share = _mm_or_si128(_mm_and_si128(inside, c), _mm_andnot_si128(inside, faded));
+    // A negative share gains its size, at most 32; the rest gain nothing.
+    const __m128i floor = _mm_set1_epi32(-32);
+    const __m128i above = _mm_cmpgt_epi32(share, floor);
+    const __m128i held = _mm_or_si128(_mm_and_si128(above, share), _mm_andnot_si128(above, floor));
+    const __m128i gain = _mm_and_si128(_mm_cmplt_epi32(share, _mm_setzero_si128()), _mm_sub_epi32(_mm_setzero_si128(), held));
+    __m128i sum = _mm_add_epi32(gain, _mm_shuffle_epi32(gain, _MM_SHUFFLE(1, 0, 3, 2)));
+    sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
+    return _mm_cvtsi128_si32(sum);
+}
+
+// A normal's product with a light as Fix_Dot_Trunc gives it, without the call for a normal's short
+// components.
+int32_t Normal_Product(const int32_t *light, const int32_t *n)
+{
+    if (uint32_t(n[0]) + 65536u <= 131072u && uint32_t(n[1]) + 65536u <= 131072u && uint32_t(n[2]) + 65536u <= 131072u) {
+        const int64_t q = (int64_t(light[0]) * n[0] + int64_t(light[1]) * n[1] + int64_t(light[2]) * n[2]) / 32768;
+        return q < INT32_MIN || q > INT32_MAX ? INT32_MIN : int32_t(q);
+    }
+    return Fix_Dot_Trunc(light, n);
+}
+#endif
 
 // Whether a corner's normal is an entry of the vertex-normal list or lies clear of it: the product of
 // either with any light is known without the list's pass for that light.
@@ -278,12 +402,30 @@ int32_t Corner_Gain(Addr normal, Addr vertex, const Corner_Lights &cl)
     const int32_t n[3] = {Vec_Get(np, 0), Vec_Get(np, 1), Vec_Get(np, 2)};
     const bool listed = normal - cl.normals < cl.bytes;
     const int32_t stored = Vec_Get(np, 3);
+#if defined(__SSE2__)
+    int32_t w[MAX_OBJ_LIGHTS];
+    for (int32_t j = 0; j < cl.count; j++) {
+        w[j] = listed ? Normal_Product(cl.product_with[j], n) : stored;
+    }
+    const int32_t v[3] = {Vec_Get(vp, 0), Vec_Get(vp, 1), Vec_Get(vp, 2)};
+    const int64_t plane = (int64_t(n[0]) * v[0] + int64_t(n[1]) * v[1] + int64_t(n[2]) * v[2]) >> 15;
+    int32_t gain = 0;
+    for (int32_t g = 0; g < cl.group_count; g++) {
+        gain += Lane_Gain(cl.groups[g], v, plane, w);
+    }
+    for (int32_t k = 0; k < cl.other_count; k++) {
+        const int32_t j = cl.others[k];
+        const int32_t c = Corner_Share(n, w[j], vp, *cl.light[j], cl.gloss[j], cl.eye);
+        gain += c < 0 ? -std::max(c, -32) : 0;
+    }
+#else
     int32_t gain = 0;
     for (int32_t j = 0; j < cl.count; j++) {
         const int32_t w = listed ? Fix_Dot_Trunc(cl.product_with[j], n) : stored;
         const int32_t c = Corner_Share(n, w, vp, *cl.light[j], cl.gloss[j], cl.eye);
         gain += c < 0 ? -std::max(c, -32) : 0;
     }
+#endif
     return gain;
 }
 
@@ -449,6 +591,9 @@ void Build_Obj_Lights(Addr o)
             for (int32_t j = 0; j < count; j++) {
                 cl.gloss[j] = shading == Shading::Gloss && lights[j]->type == LIGHT_POINT;
             }
+#if defined(__SSE2__)
+            Group_Lights(cl);
+#endif
             const uint32_t pass = Begin_Gain_Pass();
             For_Faces(node, [&](uint8_t *fp) { Light_Corners(o, fp, cl, pass); });
         }

@@ -591,3 +591,77 @@ TEST(Lighting, SharedVerticesAreLitAsIfEachCornerHadItsOwn)
         EXPECT_GT(levels_seen, 10u) << "the fixture's levels are too alike to tell";
     }
 }
+
+// Up to eight point lights at a corner: each light's share counts once, whichever of the lights it is
+// and however many there are. Every light here is too weak to reach 31 alone, so a corner's level under
+// a light by itself is that light's share, and under all of them the sum of those, held at 31. (The
+// gloss of type 30 may dim a light to nothing.)
+TEST(Lighting, EachOfManyPointLightsAddsItsOwnShare)
+{
+    const LightSpec lights[] = {
+        {1, {-600, -450, 1100}, 0, 1500, 20, {}},  {1, {600, 450, 1300}, 200, 1200, 18, {}},
+        {1, {0, 0, 900}, 900, 2500, 15, {}},       {1, {-1300, 1000, 1600}, 100, 900, 19, {}},
+        {1, {900, -700, 1200}, 300, 1600, 17, {}}, {1, {-200, 800, 1000}, 0, 2000, 16, {}},
+        {1, {1200, 900, 1450}, 0, 700, 20, {}},    {1, {100, -100, 700}, 1000, 3000, 14, {}},
+    };
+    for (int32_t type : {22, 30}) {
+        for (size_t count : {size_t(1), size_t(3), size_t(5), size_t(8)}) {
+            SCOPED_TRACE(testing::Message() << "type " << type << ", " << count << " lights");
+            SceneArea area(32u << 20);
+            ObjectSpec root;
+            root.name = "R";
+            MemFiles_Add("fixt.3dm", FixtureMaterialFile());
+            const Mesh mesh = WallMesh(-1300, 1300, -1000, 1000, -400, 30, 30);
+            const ImageBuilder image = HierarchyImage({root, MeshObject("M", 0, {0, 0, 1900}, mesh, type, "FIXT")},
+                                                      {{"FIXT", "FIXT", 0}});
+            const ImageFile file = image.Finish();
+            const OBJ_Handle h = area.Load("mesh.3dc", image);
+            ASSERT_GE(h, 0);
+            const Addr faces = SceneArea::At(h, file, "faces1");
+            std::vector<int32_t> slots;
+            for (size_t j = 0; j < count; j++) {
+                int32_t m[9];
+                Mat_Copy(m, kIdentity);
+                const LightSpec &l = lights[j];
+                const int32_t position[3] = {l.offset[0], l.offset[1], l.offset[2]};
+                slots.push_back(Add_Light(position, m, l.type, l.inner, l.outer, l.intensity));
+                Attach_Light(slots.back(), h + 1);
+            }
+            std::vector<uint16_t> frame(640 * 480);
+            const auto levels = [&] {
+                Render_Frame(frame.data());
+                std::vector<int> out;
+                for (size_t f = 0; f < mesh.faces.size(); f++) {
+                    const uint8_t *p = W_Ptr(faces + Addr(f) * sizeof(OBJ_Face) + offsetof(OBJ_Face, corner_light));
+                    out.insert(out.end(), p, p + 3);
+                }
+                return out;
+            };
+            const std::vector<int> all = levels();
+            std::vector<int> sum(all.size());
+            for (size_t j = 0; j < count; j++) {
+                for (size_t k = 0; k < count; k++) {
+                    Light_Table[slots[k]].intensity = k == j ? lights[k].intensity : 0;
+                }
+                const std::vector<int> alone = levels();
+                int lit = 0;
+                for (size_t i = 0; i < all.size(); i++) {
+                    ASSERT_LT(alone[i], 31) << "light " << j << " alone reaches 31 at corner " << i;
+                    sum[i] += alone[i];
+                    lit += alone[i] != 0;
+                }
+                if (type == 22) {
+                    EXPECT_GT(lit, 0) << "light " << j << " lights nothing here";
+                }
+            }
+            size_t held = 0;
+            for (size_t i = 0; i < all.size(); i++) {
+                EXPECT_EQ(all[i], std::min(sum[i], 31)) << "corner " << i;
+                held += sum[i] > 31;
+            }
+            if (count == 8 && type == 22) {
+                EXPECT_GT(held, 0u) << "no corner's sum passes 31";
+            }
+        }
+    }
+}
