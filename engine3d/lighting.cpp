@@ -205,6 +205,25 @@ uint8_t Flat_Level(uint8_t *fp, OBJ_Light *const *lights, int32_t count)
     return uint8_t(level < -31 ? 31 : -level);
 }
 
+// Whether a vector's components lie within 2^16, as a normal's do: its product with a light then
+// sums well inside 64 bits.
+bool Short_Normal(const int32_t *n)
+{
+    return uint32_t(n[0]) + 65536u <= 131072u && uint32_t(n[1]) + 65536u <= 131072u && uint32_t(n[2]) + 65536u <= 131072u;
+}
+
+// A short normal's product with a light, as Fix_Dot_Trunc gives it, without the call.
+int32_t Short_Normal_Product(const int32_t *light, const int32_t *n)
+{
+    const int64_t q = (int64_t(light[0]) * n[0] + int64_t(light[1]) * n[1] + int64_t(light[2]) * n[2]) / 32768;
+    return q < INT32_MIN || q > INT32_MAX ? INT32_MIN : int32_t(q);
+}
+
+int32_t Normal_Product(const int32_t *light, const int32_t *n)
+{
+    return Short_Normal(n) ? Short_Normal_Product(light, n) : Fix_Dot_Trunc(light, n);
+}
+
 // The light product of every vertex normal of the object with one light: once per normal, however
 // many corners share it.
 void Vertex_Products(Addr o, const int32_t *light)
@@ -217,7 +236,7 @@ void Vertex_Products(Addr o, const int32_t *light)
     uint8_t *np = W_Ptr(normals);
     for (int32_t i = 0; i < count; i++, np += sizeof(OBJ_Normal)) {
         const int32_t n[3] = {Vec_Get(np, 0), Vec_Get(np, 1), Vec_Get(np, 2)};
-        P_Set32(np + offsetof(OBJ_Normal, w), Fix_Dot_Trunc(light, n));
+        P_Set32(np + offsetof(OBJ_Normal, w), Normal_Product(light, n));
     }
 }
 
@@ -371,16 +390,6 @@ int32_t Lane_Gain(const Point_Lanes &g, const int32_t *v, int64_t plane, const i
     return _mm_cvtsi128_si32(sum);
 }
 
-// A normal's product with a light as Fix_Dot_Trunc gives it, without the call for a normal's short
-// components.
-int32_t Normal_Product(const int32_t *light, const int32_t *n)
-{
-    if (uint32_t(n[0]) + 65536u <= 131072u && uint32_t(n[1]) + 65536u <= 131072u && uint32_t(n[2]) + 65536u <= 131072u) {
-        const int64_t q = (int64_t(light[0]) * n[0] + int64_t(light[1]) * n[1] + int64_t(light[2]) * n[2]) / 32768;
-        return q < INT32_MIN || q > INT32_MAX ? INT32_MIN : int32_t(q);
-    }
-    return Fix_Dot_Trunc(light, n);
-}
 #endif
 
 // Whether a corner's normal is an entry of the vertex-normal list or lies clear of it: the product of
@@ -404,8 +413,16 @@ int32_t Corner_Gain(Addr normal, Addr vertex, const Corner_Lights &cl)
     const int32_t stored = Vec_Get(np, 3);
 #if defined(__SSE2__)
     int32_t w[MAX_OBJ_LIGHTS];
-    for (int32_t j = 0; j < cl.count; j++) {
-        w[j] = listed ? Normal_Product(cl.product_with[j], n) : stored;
+    if (!listed) {
+        std::fill(w, w + cl.count, stored);
+    } else if (Short_Normal(n)) {
+        for (int32_t j = 0; j < cl.count; j++) {
+            w[j] = Short_Normal_Product(cl.product_with[j], n);
+        }
+    } else {
+        for (int32_t j = 0; j < cl.count; j++) {
+            w[j] = Fix_Dot_Trunc(cl.product_with[j], n);
+        }
     }
     const int32_t v[3] = {Vec_Get(vp, 0), Vec_Get(vp, 1), Vec_Get(vp, 2)};
     const int64_t plane = (int64_t(n[0]) * v[0] + int64_t(n[1]) * v[1] + int64_t(n[2]) * v[2]) >> 15;
