@@ -111,6 +111,16 @@ void Span_Affine_Gouraud(uint16_t *dst, int32_t count, int32_t x_start, uint32_t
     Affine a(s, x_start);
     const uint32_t ds = uint32_t(P_Get32(s + SURF_GOURAUD_SHADE_X));
     uint32_t shade = uint32_t(P_Get32(s + SURF_GOURAUD_SHADE)) + uint32_t(a.dx) * ds;
+    // Where the shade stays inside the 32 rows from the first pixel to the last without wrapping, it
+    // needs no holding, and the row's offset in the table is the shade shifted down to 1024 a row.
+    const int64_t last = int64_t(int32_t(shade)) + int64_t(count - 1) * int32_t(ds);
+    if (int32_t(shade) >= 0 && int32_t(shade) < (32 << 16) && last >= 0 && last < (32 << 16)) {
+        const uint8_t *colours = tex.shades + 2;
+        for (int32_t i = 0; i < count; i++, a.Step(), shade += ds) {
+            dst[i] = Span_Row_Colour(colours + ((shade >> 6) & ~0x3FFu), tex.texels[a.Texel()]);
+        }
+        return;
+    }
     for (int32_t i = 0; i < count; i++, a.Step(), shade += ds) {
         // The interpolated shade runs a little past 0..31 at the ends of a span; the row is held to the
         // table's 32 rows instead of reading texels as colours.
