@@ -328,7 +328,8 @@ TEST_F(SpanTest, GouraudShadesEveryPixelAndHoldsTheRowToTheTable)
     struct Case {
         int32_t shade, step;
     } cases[] = {{0x48000, 0x8000}, {0x1E0000, 0x6000}, {0x10000, -0xC000}, {int32_t(0xFFFF8000), 0x100},
-                 // The last rows: a span that stays on row 31, and one whose second pixel reaches row 32.
+                 // The last rows: a span that stays on row 31, and one whose second pixel reaches row 32
+                 // (the last pixel of the two-pixel span).
                  {0x1FF000 - 4 * 0x100, 0x100}, {0x1FFF00 - 4 * 0x100, 0x100},
                  // Steps of half the 32-bit range: the shade wraps between row 1 and far below row 0, and
                  // the ends of the five-pixel span lie on row 1.
@@ -337,7 +338,7 @@ TEST_F(SpanTest, GouraudShadesEveryPixelAndHoldsTheRowToTheTable)
         for (const Case &c : cases) {
             Set32(SURF_GOURAUD_SHADE, c.shade);
             Set32(SURF_GOURAUD_SHADE_X, c.step);
-            for (int32_t count : {12, 5}) {
+            for (int32_t count : {12, 5, 2}) {
                 Draw(type, 6, count);
                 for (int32_t k = 0; k < count; k++) {
                     const int32_t whole = int32_t(uint32_t(c.shade) + uint32_t(4 + k) * uint32_t(c.step)) >> 16;
