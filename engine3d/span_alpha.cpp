@@ -223,13 +223,12 @@ template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x
     const auto store = [](uint16_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); };
     uint16_t *const last = dst + count - 8;
     __m128i end = _mm_setzero_si128();
+    Span_Affine_Lanes lanes = Span_Affine_Lanes_At(a);
     if (count % 8 != 0) {
-        Span_Affine_Walk from = a;
-        from.u += uint32_t(count - 8) * a.du;
-        from.v += uint32_t(count - 8) * a.dv;
-        Span_Affine_Groups8(from, 1, gather, [&](int32_t) { end = Blend8(l, colour8, load(last), k); });
+        Span_Affine_Lanes from = Span_Affine_Lanes_On(lanes, a, count - 8);
+        Span_Affine_Lanes8(from, 1, gather, [&](int32_t) { end = Blend8(l, colour8, load(last), k); });
     }
-    Span_Affine_Groups8(a, count / 8, gather, [&](int32_t at) { store(dst + at, Blend8(l, colour8, load(dst + at), k)); });
+    Span_Affine_Lanes8(lanes, count / 8, gather, [&](int32_t at) { store(dst + at, Blend8(l, colour8, load(dst + at), k)); });
     if (count % 8 != 0) {
         store(last, end);
     }
@@ -238,18 +237,29 @@ template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x
 } // namespace
 #endif
 
-void Span_Alpha_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
+namespace {
+
+// The affine alpha span through the stage: before a format's tables are built (black), and without SSE2.
+[[gnu::noinline]] void Alpha_Affine_Staged(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
 {
-#if defined(__SSE2__)
-    if (SPAN_ScaleFormat >= 0) {
-        const uint8_t *s = W_Ptr(surface);
-        SPAN_ScaleFormat == 1 ? Alpha_Affine<true>(dst, count, x_start, s) : Alpha_Affine<false>(dst, count, x_start, s);
-        return;
-    }
-#endif
     uint16_t *src = Stage(count);
     Span_Affine(src, count, x_start, surface);
     Blend_Span(dst, src, count, W_Ptr(surface)[SURF_COLOUR + 1]);
+}
+
+} // namespace
+
+void Span_Alpha_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
+{
+#if defined(__SSE2__)
+    if (SPAN_ScaleFormat == 0) {
+        return Alpha_Affine<false>(dst, count, x_start, W_Ptr(surface));
+    }
+    if (SPAN_ScaleFormat == 1) {
+        return Alpha_Affine<true>(dst, count, x_start, W_Ptr(surface));
+    }
+#endif
+    Alpha_Affine_Staged(dst, count, x_start, surface);
 }
 
 void Span_Alpha_Persp(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
