@@ -117,55 +117,41 @@ uint32_t HNM_IXReadSpiral()
     return pair & 0xFFF;
 }
 
-// ---- Sub-stream 4: the nibble buffer -------------------------------------------------------------
+// ---- Sub-stream 4: the codes --------------------------------------------------------------------
 
-alignas(16) static uint8_t s_nibbles[IX_NIBBLE_BUFFER];
-static int32_t s_read;    // next code to read
-static int32_t s_filled;  // codes unpacked into the buffer; the rest reads as 0
+// The codes are read straight from the packed bytes, low nibble first. The sub-stream is whole 8-byte
+// groups; a byte past the payload's end, and every code past the last group, reads as 0.
+static uint64_t s_read;       // codes read since the sub-stream's start
+static uint32_t s_readable;   // bytes of the sub-stream that hold codes, the rest reading as 0
 
-// Unpacks up to room_groups 8-byte groups behind the codes already in the buffer. Bytes past the
-// payload's end unpack as 0, and so does everything behind the last group.
-static void unpack_groups(int32_t room_groups)
-{
-    const uint32_t n = std::min(uint32_t(std::max(room_groups, 0)), HNM_IX.groups_left);
-    HNM_IX.groups_left -= n;
-    uint8_t *to = s_nibbles + s_filled;
-    for (uint32_t g = 0; g < n; g++) {
-        for (int i = 0; i < 8; i++) {
-            const uint32_t at = HNM_IX.codes++;
-            const uint8_t b = at < HNM_IX.length ? HNM_IX.payload[at] : 0;
-            *to++ = b & 15;
-            *to++ = b >> 4;
-        }
-    }
-    s_filled += int32_t(n) * 16;
-    std::memset(s_nibbles + s_filled, 0, size_t(IX_NIBBLE_BUFFER - s_filled));
-}
+// The furthest a tile reads: three blocks of at most 64 positions, each taking at most three nibbles (a
+// long value), and the last code's arguments; in bytes, with the eight that the last load takes.
+constexpr int32_t kTileReach = 3 * (2 + 64 * 3 + 8) + 8;
+constexpr uint32_t kTileBytes = kTileReach / 2 + 16;
 
-void HNM_IXUnpackNibbles()
+// The last tiles of a sub-stream read their codes from a copy followed by zeros.
+alignas(16) static uint8_t s_tail[kTileBytes];
+
+void HNM_IXStartCodes()
 {
     s_read = 0;
-    s_filled = 0;
-    unpack_groups(IX_NIBBLE_BUFFER / 16);
+    const uint64_t groups = (uint64_t(HNM_IX.codes_end - HNM_IX.codes) + 7) / 8;
+    s_readable = uint32_t(std::min<uint64_t>(groups * 8, HNM_IX.length - HNM_IX.codes));
 }
 
-// Called at the start of every coded tile: clears the blocks, and once the read position has passed the
-// mark, moves the unread codes (from a 16-code boundary) to the start and unpacks more behind them.
-void HNM_IXRefillNibbles()
+// The bytes of the tile about to be read, from the byte holding the next code: at least kTileBytes
+// of them, so that the readers need no bound check.
+static const uint8_t *tile_bytes()
 {
-    std::memset(HNM_IXBlocks, 0, sizeof HNM_IXBlocks);
-    if (s_read <= IX_REFILL_MARK) {
-        return;
+    const uint64_t at = s_read >> 1;
+    if (at + kTileBytes <= s_readable) {
+        return HNM_IX.payload + HNM_IX.codes + at;
     }
-    const int32_t keep = s_read & ~15;
-    if (keep < s_filled) {
-        std::memmove(s_nibbles, s_nibbles + keep, size_t(s_filled - keep));
-        s_filled -= keep;
-    } else {
-        s_filled = 0;
+    std::memset(s_tail, 0, sizeof s_tail);
+    if (at < s_readable) {
+        std::memcpy(s_tail, HNM_IX.payload + HNM_IX.codes + at, size_t(s_readable - at));
     }
-    s_read &= 15;
-    unpack_groups((IX_NIBBLE_BUFFER - s_filled) / 16);
+    return s_tail;
 }
 
 // ---- The coefficient codes -----------------------------------------------------------------------
@@ -286,9 +272,13 @@ struct BlockReader {
 
 // Reads one code whose argument nibbles start at read, bound-checked nibble by nibble; returns where the
 // next code starts. Kept out of line so that the fast loop's state stays in registers.
-__attribute__((noinline)) int32_t slow_code(int32_t code, int32_t read, BlockReader &b)
+__attribute__((noinline)) int32_t slow_code(int32_t code, const uint8_t *bytes, int32_t read, BlockReader &b)
 {
-    auto next = [&read]() -> int32_t { return read < IX_NIBBLE_BUFFER ? s_nibbles[read++] : 0; };
+    auto next = [bytes, &read]() -> int32_t {
+        const int32_t v = (bytes[read >> 1] >> (4 * (read & 1))) & 15;
+        read++;
+        return v;
+    };
     switch (code) {
     case 0:
         break;
@@ -349,13 +339,16 @@ __attribute__((noinline)) int32_t slow_code(int32_t code, int32_t read, BlockRea
     return read;
 }
 
-// The furthest a tile reads: three blocks of at most 64 positions, each taking at most three nibbles (a
-// long value), and the last code's arguments. A tile that starts this far from the buffer's end reads
-// each code's nibbles eight at a time.
 // The nibbles each code read by the table takes, its own included, four bits a code (13 never is).
 constexpr uint64_t kFastConsumed = 0x3103223311111111;
 
-constexpr int32_t kTileReach = 3 * (2 + 64 * 3 + 8) + 8;
+// Eight bytes from p: sixteen codes, the first in the low nibble.
+inline uint64_t load_codes(const uint8_t *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
 
 } // namespace
 
@@ -365,17 +358,19 @@ constexpr int32_t kTileReach = 3 * (2 + 64 * 3 + 8) + 8;
 // positions stored.
 void HNM_IXReadBlocks()
 {
-    int32_t read = s_read;
-    const bool roomy = read <= IX_NIBBLE_BUFFER - kTileReach;
+    std::memset(HNM_IXBlocks, 0, sizeof HNM_IXBlocks);
+    const uint8_t *bytes = tile_bytes();
+    // The read position counts codes from bytes' first nibble, 0 or 1.
+    const int32_t start = int32_t(s_read & 1);
+    int32_t read = start;
     BlockReader b;
     std::memset(b.values, 0, sizeof b.values);
-    // The read position, the next position and the marks live in registers. The few long codes, and
-    // every code of a tile that starts near the buffer's end, go through slow_code; the position and
-    // the marks cross over through the reader.
-    auto slow = [&b](int32_t code, int32_t from, int32_t *pos, uint64_t *stored) {
+    // The read position, the next position and the marks live in registers. The few long codes go
+    // through slow_code; the position and the marks cross over through the reader.
+    auto slow = [&b, bytes](int32_t code, int32_t from, int32_t *pos, uint64_t *stored) {
         b.pos = *pos;
         b.stored = *stored;
-        const int32_t to = slow_code(code, from, b);
+        const int32_t to = slow_code(code, bytes, from, b);
         *pos = b.pos;
         *stored = b.stored;
         return to;
@@ -395,35 +390,25 @@ void HNM_IXReadBlocks()
         uint64_t stored = 0;
         read = slow(15, read, &pos, &stored);
         for (;;) {
-            const int32_t code = read < IX_NIBBLE_BUFFER ? s_nibbles[read] : 0;
-            if (!roomy) {
-                read = slow(code, read + (read < IX_NIBBLE_BUFFER ? 1 : 0), &pos, &stored);
-                if (code == 0 || pos >= 64) {
-                    break;
-                }
-                continue;
-            }
-            // Two codes a round from one load of eight nibbles: where the second starts follows from the
+            // Two codes a round from one load of sixteen: where the second starts follows from the
             // first's code nibble alone, so the round waits on one load and two lookups in a constant.
-            uint64_t nibbles;
-            std::memcpy(&nibbles, s_nibbles + read, 8);
-            const uint32_t n = uint32_t(nibbles);
-            const CodeStep first = kCodes.step[(n & 0xF) | ((n >> 4) & 0xF0) | ((n >> 8) & 0xF00)];
+            const uint64_t nibbles = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
+            const CodeStep first = kCodes.step[nibbles & 0xFFF];
             if (first.count > 2) {
-                read = slow(code, read + 1, &pos, &stored);
+                read = slow(int32_t(nibbles & 15), read + 1, &pos, &stored);
                 if (pos >= 64) {
                     break;
                 }
                 continue;
             }
-            const int32_t length = int32_t((kFastConsumed >> (4 * (n & 15))) & 15);
+            const int32_t length = int32_t((kFastConsumed >> (4 * (nibbles & 15))) & 15);
             take(first, &pos, &stored);
             if ((first.end | (pos >= 64)) != 0) {
                 read += length;
                 break;
             }
-            const uint32_t m = uint32_t(nibbles >> (8 * length));
-            const CodeStep second = kCodes.step[(m & 0xF) | ((m >> 4) & 0xF0) | ((m >> 8) & 0xF00)];
+            const uint64_t m = nibbles >> (4 * length);
+            const CodeStep second = kCodes.step[m & 0xFFF];
             if (second.count > 2) {
                 read = slow(int32_t(m & 15), read + length + 1, &pos, &stored);
                 if (pos >= 64) {
@@ -450,10 +435,10 @@ void HNM_IXReadBlocks()
         std::memset(b.values + 64, 0, sizeof b.values - 64 * sizeof(int32_t));
         HNM_IXBlockMask[c] = uint16_t(mask);
     }
-    s_read = read;
+    s_read += uint64_t(read - start);
 }
 
-int32_t HNM_IXCodesRead() { return s_read; }
+uint64_t HNM_IXCodesRead() { return s_read; }
 
 // ---- The picture ----------------------------------------------------------------------------------
 
@@ -492,7 +477,6 @@ void HNM_DecodeIXFrame(const uint8_t *payload, uint32_t length, const uint16_t *
     HNM_IX.spiral = offsets[2];
     HNM_IX.codes = offsets[3];
     HNM_IX.codes_end = offsets[4];
-    HNM_IX.groups_left = uint32_t((uint64_t(offsets[4] - offsets[3]) + 7) / 8);
     HNM_IX.reference = reference;
     HNM_IX.output = output;
     HNM_IX.second = second;
@@ -502,7 +486,7 @@ void HNM_DecodeIXFrame(const uint8_t *payload, uint32_t length, const uint16_t *
     // An intra picture's quality is the negated value, negated in 64 bits so that -2^31 stays in range.
     const int64_t quality = raw < 0 ? -int64_t(raw) : int64_t(raw);
     HNM_IXSetQuality(int32_t(std::min<int64_t>(quality, 100)));
-    HNM_IXUnpackNibbles();
+    HNM_IXStartCodes();
     if (raw >= 0) {
         HNM_IXDecodeInterPicture();
     } else {

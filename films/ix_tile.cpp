@@ -340,7 +340,6 @@ void HNM_IXStoreTile(uint16_t *out, int32_t pitch)
 // Decodes one coded tile into out, rows pitch pixels apart (640 in a film frame).
 void HNM_IXDecodeTile(uint16_t *out, int32_t pitch)
 {
-    HNM_IXRefillNibbles();
     HNM_IXReadBlocks();
     for (int c = 0; c < 3; c++) {
         HNM_IXInverseDCT(HNM_IXBlocks[c], HNM_IXBlockMask[c]);
