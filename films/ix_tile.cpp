@@ -13,8 +13,13 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "films/ix.h"
+
+bool HNM_IXWideVectors = false;
 
 static int32_t s_table_a[768];  // A(v) for v = -256..511, the red part of the colour difference
 static int32_t s_table_b[768];  // B(v)
@@ -29,6 +34,9 @@ static int32_t s_green_top = 62;
 
 void HNM_IXInitTables()
 {
+#if defined(__x86_64__)
+    HNM_IXWideVectors = __builtin_cpu_supports("avx2");
+#endif
     for (int k = 0; k < 64; k++) {
         const int32_t p = HNM_IXZigZag[k];
         HNM_IXMask[k] = uint16_t(((1u << (p >> 3)) << 8) | (1u << (p & 7)));
@@ -180,6 +188,90 @@ static inline void transform_columns(IxRows &m)
 }
 #endif
 
+#if defined(__x86_64__)
+// The same transform on processors with 256-bit vectors: a row of the block is one vector, so one pass
+// transforms all eight columns, lane by lane with the integer steps of transform_lanes.
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i times3_wide(__m256i v) { return _mm256_add_epi32(v, _mm256_slli_epi32(v, 1)); }
+
+__attribute__((target("avx2"))) inline void transform_wide(__m256i *x)
+{
+    const __m256i t10 = _mm256_add_epi32(x[0], x[4]);
+    const __m256i t11 = _mm256_sub_epi32(x[0], x[4]);
+    const __m256i t13 = _mm256_add_epi32(x[2], x[6]);
+    const __m256i t12 = _mm256_sub_epi32(_mm256_srai_epi32(times3_wide(_mm256_sub_epi32(x[2], x[6])), 1), t13);
+    const __m256i e0 = _mm256_add_epi32(t10, t13), e3 = _mm256_sub_epi32(t10, t13);
+    const __m256i e1 = _mm256_add_epi32(t11, t12), e2 = _mm256_sub_epi32(t11, t12);
+    const __m256i z13 = _mm256_add_epi32(x[5], x[3]), z10 = _mm256_sub_epi32(x[5], x[3]);
+    const __m256i z11 = _mm256_add_epi32(x[1], x[7]), z12 = _mm256_sub_epi32(x[1], x[7]);
+    const __m256i s = _mm256_add_epi32(z12, z10);
+    const __m256i o7 = _mm256_add_epi32(z11, z13);
+    const __m256i o11 = _mm256_srai_epi32(times3_wide(_mm256_sub_epi32(z11, z13)), 1);
+    const __m256i s30 = _mm256_sub_epi32(_mm256_slli_epi32(s, 5), _mm256_slli_epi32(s, 1));
+    const __m256i z12x17 = _mm256_add_epi32(_mm256_slli_epi32(z12, 4), z12);
+    const __m256i z10x40 = _mm256_add_epi32(_mm256_slli_epi32(z10, 5), _mm256_slli_epi32(z10, 3));
+    const __m256i o10 = _mm256_srai_epi32(_mm256_sub_epi32(z12x17, s30), 4);
+    const __m256i o12 = _mm256_srai_epi32(_mm256_sub_epi32(s30, z10x40), 4);
+    const __m256i o6 = _mm256_sub_epi32(o12, o7);
+    const __m256i o5 = _mm256_sub_epi32(o11, o6);
+    const __m256i o4 = _mm256_add_epi32(o10, o5);
+    x[0] = _mm256_add_epi32(e0, o7);
+    x[7] = _mm256_sub_epi32(e0, o7);
+    x[1] = _mm256_add_epi32(e1, o6);
+    x[6] = _mm256_sub_epi32(e1, o6);
+    x[2] = _mm256_add_epi32(e2, o5);
+    x[5] = _mm256_sub_epi32(e2, o5);
+    x[4] = _mm256_add_epi32(e3, o4);
+    x[3] = _mm256_sub_epi32(e3, o4);
+}
+
+// Rows become columns: pairs of 32-bit lanes, then pairs of 64-bit lanes within each half, then the
+// halves across.
+__attribute__((target("avx2"))) inline void transpose_wide(__m256i *x)
+{
+    __m256i t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_epi32(x[i], x[i + 1]);
+        t[i + 1] = _mm256_unpackhi_epi32(x[i], x[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+        u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+        u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+        u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+    }
+    for (int i = 0; i < 4; i++) {
+        x[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
+        x[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
+    }
+}
+
+__attribute__((target("avx2"))) void inverse_dct_wide(int32_t *block, bool columns_first)
+{
+    __m256i x[8];
+    for (int r = 0; r < 8; r++) {
+        x[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + r * 8));
+    }
+    if (columns_first) {
+        transform_wide(x);
+        transpose_wide(x);
+        transform_wide(x);
+        transpose_wide(x);
+    } else {
+        transpose_wide(x);
+        transform_wide(x);
+        transpose_wide(x);
+        transform_wide(x);
+    }
+    for (int r = 0; r < 8; r++) {
+        _mm256_storeu_si256(reinterpret_cast<__m256i *>(block + r * 8), x[r]);
+    }
+}
+
+} // namespace
+#endif
+
 // Transforms one block in place. The pass order, columns or rows first, follows the mask and is part of
 // the result. The scalar form runs the first pass only up to the last column (or row) holding a
 // coefficient and copies where that was the first one alone; the vector form runs every pass whole,
@@ -195,6 +287,12 @@ void HNM_IXInverseDCT(int32_t *block, uint16_t mask)
     }
     const uint8_t rows = uint8_t(mask >> 8);
     const uint8_t columns = uint8_t(mask);
+#if defined(__x86_64__)
+    if (HNM_IXWideVectors) {
+        inverse_dct_wide(block, int8_t(rows) >= int8_t(columns));
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     IxRows m;
     for (int r = 0; r < 8; r++) {
