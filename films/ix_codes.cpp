@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "films/ix.h"
 
 HNM_IXStreams HNM_IX;
@@ -185,6 +189,20 @@ struct CodeStep {
     uint8_t end;
 };
 
+// A stored value as the block keeps it by position: its low byte, and a bit that marks the position
+// stored (a stored value may be 0). A position no store reached holds 0.
+constexpr uint16_t Stored(int32_t value) { return uint16_t(uint8_t(value) | 0x100); }
+
+// What the fast reader needs of a code: the two words it writes at its first place (0 where it stores
+// nothing), the positions it skips and stores, and whether it ends the block.
+struct CodeWords {
+    uint16_t word[2];
+    uint8_t skip;
+    uint8_t count;
+    uint8_t end;
+    uint8_t unused;
+};
+
 constexpr CodeStep MakeStep(int code, int a, int b)
 {
     CodeStep c{};
@@ -239,32 +257,37 @@ constexpr CodeStep MakeStep(int code, int a, int b)
 }
 
 struct CodeSteps {
-    CodeStep step[4096]; // index code | a << 4 | b << 8
+    CodeWords step[4096]; // index code | a << 4 | b << 8
 };
 
 constexpr CodeSteps MakeCodeSteps()
 {
     CodeSteps t{};
     for (int i = 0; i < 4096; i++) {
-        t.step[i] = MakeStep(i & 15, (i >> 4) & 15, i >> 8);
+        const CodeStep c = MakeStep(i & 15, (i >> 4) & 15, i >> 8);
+        CodeWords &w = t.step[i];
+        w.skip = c.skip;
+        w.count = c.count;
+        w.end = c.end;
+        for (int k = 0; k < 2; k++) {
+            w.word[k] = k < c.count ? Stored(c.value[k]) : 0;
+        }
     }
     return t;
 }
 
 const CodeSteps kCodes = MakeCodeSteps();
 
-// The block being read: its values by position (past 63 too, where they are dropped), the positions
-// stored, and the next position.
+// The block being read: its stored values by position (past 63 too, where the fast reader's are
+// dropped), and the next position.
 struct BlockReader {
-    int32_t values[80];
-    uint64_t stored;
+    alignas(16) uint16_t words[80];
     int32_t pos;
 
     void store(int32_t value)
     {
         if (pos < 64) {
-            values[pos] = value;
-            stored |= uint64_t(1) << pos;
+            words[pos] = Stored(value);
         }
         pos++;
     }
@@ -350,6 +373,28 @@ inline uint64_t load_codes(const uint8_t *p)
     return v;
 }
 
+// The positions of a finished block that hold a stored value.
+inline uint64_t stored_positions(const uint16_t *words)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t stored = 0;
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i *>(words + i));
+        const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i *>(words + i + 8));
+        const int empty = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero)));
+        stored |= uint64_t(~uint32_t(empty) & 0xFFFF) << i;
+    }
+    return stored;
+#else
+    uint64_t stored = 0;
+    for (int k = 0; k < 64; k++) {
+        stored |= uint64_t(words[k] != 0) << k;
+    }
+    return stored;
+#endif
+}
+
 } // namespace
 
 // Reads the three blocks of one coded tile (luminance, then the two colour differences) with their masks.
@@ -364,60 +409,58 @@ void HNM_IXReadBlocks()
     const int32_t start = int32_t(s_read & 1);
     int32_t read = start;
     BlockReader b;
-    std::memset(b.values, 0, sizeof b.values);
-    // The read position, the next position and the marks live in registers. The few long codes go
-    // through slow_code; the position and the marks cross over through the reader.
-    auto slow = [&b, bytes](int32_t code, int32_t from, int32_t *pos, uint64_t *stored) {
+    std::memset(b.words, 0, sizeof b.words);
+    // The read position and the next position live in registers. The few long codes go through
+    // slow_code; the position crosses over through the reader.
+    auto slow = [&b, bytes](int32_t code, int32_t from, int32_t *pos) {
         b.pos = *pos;
-        b.stored = *stored;
         const int32_t to = slow_code(code, bytes, from, b);
         *pos = b.pos;
-        *stored = b.stored;
         return to;
     };
-    // A code read by the table: both values are written whatever the code (one not stored is 0 at a
-    // position no store has reached yet, or past 63) and only the stored ones marked.
-    auto take = [&b](const CodeStep &step, int32_t *pos, uint64_t *stored) {
+    // A code read by the table: both words are written whatever the code (a word not stored is 0, at a
+    // position no store has reached yet, or past 63).
+    auto take = [&b](const CodeWords &step, int32_t *pos) {
         const int32_t at = *pos + step.skip;
-        b.values[at] = step.value[0];
-        b.values[at + 1] = step.value[1];
-        const uint64_t marks = (uint64_t(1) << step.count) - 1;
-        *stored |= at < 64 ? marks << at : 0;
+        b.words[at] = step.word[0];
+        b.words[at + 1] = step.word[1];
         *pos = at + step.count;
     };
     for (int c = 0; c < 3; c++) {
-        int32_t pos = 0;
-        uint64_t stored = 0;
-        read = slow(15, read, &pos, &stored);
+        // The long value at position 0: its high nibble first.
+        const uint64_t dc = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
+        b.words[0] = Stored(int32_t((dc & 15) << 4 | ((dc >> 4) & 15)));
+        int32_t pos = 1;
+        read += 2;
         for (;;) {
             // Two codes a round from one load of sixteen: where the second starts follows from the
             // first's code nibble alone, so the round waits on one load and two lookups in a constant.
             const uint64_t nibbles = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
-            const CodeStep first = kCodes.step[nibbles & 0xFFF];
+            const CodeWords first = kCodes.step[nibbles & 0xFFF];
             if (first.count > 2) {
-                read = slow(int32_t(nibbles & 15), read + 1, &pos, &stored);
+                read = slow(int32_t(nibbles & 15), read + 1, &pos);
                 if (pos >= 64) {
                     break;
                 }
                 continue;
             }
             const int32_t length = int32_t((kFastConsumed >> (4 * (nibbles & 15))) & 15);
-            take(first, &pos, &stored);
+            take(first, &pos);
             if ((first.end | (pos >= 64)) != 0) {
                 read += length;
                 break;
             }
             const uint64_t m = nibbles >> (4 * length);
-            const CodeStep second = kCodes.step[m & 0xFFF];
+            const CodeWords second = kCodes.step[m & 0xFFF];
             if (second.count > 2) {
-                read = slow(int32_t(m & 15), read + length + 1, &pos, &stored);
+                read = slow(int32_t(m & 15), read + length + 1, &pos);
                 if (pos >= 64) {
                     break;
                 }
                 continue;
             }
             read += length + int32_t((kFastConsumed >> (4 * (m & 15))) & 15);
-            take(second, &pos, &stored);
+            take(second, &pos);
             if ((second.end | (pos >= 64)) != 0) {
                 break;
             }
@@ -425,14 +468,12 @@ void HNM_IXReadBlocks()
         int32_t *block = HNM_IXBlocks[c];
         const int32_t *quant = HNM_IXQuant[c];
         uint32_t mask = 0;
-        for (uint64_t left = stored; left != 0; left &= left - 1) {
+        for (uint64_t left = stored_positions(b.words); left != 0; left &= left - 1) {
             const int k = std::countr_zero(left);
-            block[HNM_IXZigZag[k]] = b.values[k] * quant[k];
+            block[HNM_IXZigZag[k]] = int32_t(int8_t(b.words[k] & 0xFF)) * quant[k];
             mask |= HNM_IXMask[k];
-            b.values[k] = 0;
         }
-        // The stored places are cleared as they are taken; past 63 lie only dropped values: clear them.
-        std::memset(b.values + 64, 0, sizeof b.values - 64 * sizeof(int32_t));
+        std::memset(b.words, 0, sizeof b.words);
         HNM_IXBlockMask[c] = uint16_t(mask);
     }
     s_read += uint64_t(read - start);
