@@ -362,8 +362,9 @@ __attribute__((noinline)) int32_t slow_code(int32_t code, const uint8_t *bytes, 
     return read;
 }
 
-// The nibbles each code read by the table takes, its own included, four bits a code (13 never is).
-constexpr uint64_t kFastConsumed = 0x3103223311111111;
+// The nibbles each code read by the table takes, its own included, times four (the bits they fill),
+// four bits a code (13 never is).
+constexpr uint64_t kFastShift = 0xC44C88CC44444444;
 
 // Eight bytes from p: sixteen codes, the first in the low nibble.
 inline uint64_t load_codes(const uint8_t *p)
@@ -433,35 +434,38 @@ void HNM_IXReadBlocks()
         int32_t pos = 1;
         read += 2;
         for (;;) {
-            // Two codes a round from one load of sixteen: where the second starts follows from the
-            // first's code nibble alone, so the round waits on one load and two lookups in a constant.
-            const uint64_t nibbles = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
-            const CodeWords first = kCodes.step[nibbles & 0xFFF];
-            if (first.count > 2) {
-                read = slow(int32_t(nibbles & 15), read + 1, &pos);
-                if (pos >= 64) {
+            // Four codes a round from one load of sixteen. Where each starts follows from the code
+            // nibble before it alone, through a constant, in three steps: the shift that finds the code's
+            // entry in the constant takes the window times four, whose low six bits are the code
+            // nibble's; and the entry shifts the window on, its low two bits and the next entry's being
+            // 0 (every entry is a multiple of four), so neither shift needs a mask.
+            uint64_t nibbles = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
+            int32_t taken = 0;   // the round's nibbles read so far, times four
+            bool ended = false;
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; k++) {
+                const CodeWords step = kCodes.step[nibbles & 0xFFF];
+                if (step.count > 2) {
+                    read = slow(int32_t(nibbles & 15), read + taken / 4 + 1, &pos);
+                    ended = pos >= 64;
+                    taken = -1;
                     break;
                 }
-                continue;
-            }
-            const int32_t length = int32_t((kFastConsumed >> (4 * (nibbles & 15))) & 15);
-            take(first, &pos);
-            if ((first.end | (pos >= 64)) != 0) {
-                read += length;
-                break;
-            }
-            const uint64_t m = nibbles >> (4 * length);
-            const CodeWords second = kCodes.step[m & 0xFFF];
-            if (second.count > 2) {
-                read = slow(int32_t(m & 15), read + length + 1, &pos);
-                if (pos >= 64) {
+                uint64_t times4 = nibbles << 2;
+                asm("" : "+r"(times4));
+                const uint64_t shift = kFastShift >> (times4 & 63);
+                take(step, &pos);
+                taken += int32_t(shift & 15);
+                nibbles >>= shift & 63;
+                if ((step.end | (pos >= 64)) != 0) {
+                    ended = true;
                     break;
                 }
-                continue;
             }
-            read += length + int32_t((kFastConsumed >> (4 * (m & 15))) & 15);
-            take(second, &pos);
-            if ((second.end | (pos >= 64)) != 0) {
+            if (taken >= 0) {
+                read += taken / 4;
+            }
+            if (ended) {
                 break;
             }
         }
