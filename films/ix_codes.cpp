@@ -374,6 +374,23 @@ inline uint64_t load_codes(const uint8_t *p)
     return v;
 }
 
+// Clears n bytes (a multiple of 16) at p with vector stores: a tile clears its blocks and words four
+// times, and the string store the library's clear uses for these sizes takes longer to start than the
+// stores themselves.
+inline void clear(void *p, size_t n)
+{
+#if defined(__SSE2__)
+    // Hidden from the compiler as a zero, which would make the loop the library's clear again.
+    __m128i zero = _mm_setzero_si128();
+    asm("" : "+x"(zero));
+    for (size_t i = 0; i < n; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(static_cast<uint8_t *>(p) + i), zero);
+    }
+#else
+    std::memset(p, 0, n);
+#endif
+}
+
 // The positions of a finished block that hold a stored value.
 inline uint64_t stored_positions(const uint16_t *words)
 {
@@ -404,13 +421,13 @@ inline uint64_t stored_positions(const uint16_t *words)
 // positions stored.
 void HNM_IXReadBlocks()
 {
-    std::memset(HNM_IXBlocks, 0, sizeof HNM_IXBlocks);
+    clear(HNM_IXBlocks, sizeof HNM_IXBlocks);
     const uint8_t *bytes = tile_bytes();
     // The read position counts codes from bytes' first nibble, 0 or 1.
     const int32_t start = int32_t(s_read & 1);
     int32_t read = start;
     BlockReader b;
-    std::memset(b.words, 0, sizeof b.words);
+    clear(b.words, sizeof b.words);
     // The read position and the next position live in registers. The few long codes go through
     // slow_code; the position crosses over through the reader.
     auto slow = [&b, bytes](int32_t code, int32_t from, int32_t *pos) {
@@ -477,7 +494,7 @@ void HNM_IXReadBlocks()
             block[HNM_IXZigZag[k]] = int32_t(int8_t(b.words[k] & 0xFF)) * quant[k];
             mask |= HNM_IXMask[k];
         }
-        std::memset(b.words, 0, sizeof b.words);
+        clear(b.words, sizeof b.words);
         HNM_IXBlockMask[c] = uint16_t(mask);
     }
     s_read += uint64_t(read - start);
