@@ -247,11 +247,16 @@ __attribute__((target("avx2"))) inline void transpose_wide(__m256i *x)
     }
 }
 
+// The rows are loaded and stored as two halves each, joined in registers: the compiler's own split of an
+// unaligned 256-bit load went through the stack, where a 256-bit load of two 128-bit stores waited for
+// them to reach the cache.
 __attribute__((target("avx2"))) void inverse_dct_wide(int32_t *block, bool columns_first)
 {
     __m256i x[8];
     for (int r = 0; r < 8; r++) {
-        x[r] = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(block + r * 8));
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + r * 8));
+        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + r * 8 + 4));
+        x[r] = _mm256_inserti128_si256(_mm256_castsi128_si256(left), right, 1);
     }
     if (columns_first) {
         transform_wide(x);
@@ -265,7 +270,8 @@ __attribute__((target("avx2"))) void inverse_dct_wide(int32_t *block, bool colum
         transform_wide(x);
     }
     for (int r = 0; r < 8; r++) {
-        _mm256_storeu_si256(reinterpret_cast<__m256i *>(block + r * 8), x[r]);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + r * 8), _mm256_castsi256_si128(x[r]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + r * 8 + 4), _mm256_extracti128_si256(x[r], 1));
     }
 }
 
