@@ -40,6 +40,9 @@ const int32_t HNM_IXScale[64] = {
     4520,  12873, 17855, 16819, 15137, 12873, 10114, 6967,  3552,  8867,  12299, 11585, 10426,
     8867,  6967,  4799,  2446,  4520,  6270,  5906,  5315,  4520,  3552,  2446,  1247};
 
+// The dequantisation entries by row-major place (each below 1,000), for the vector dequantisation.
+alignas(16) static int16_t s_quant_rows[3][64];
+
 void HNM_IXSetQuality(int32_t q)
 {
     q = std::clamp(q, 0, 100);
@@ -52,6 +55,11 @@ void HNM_IXSetQuality(int32_t q)
         HNM_IXQuant[0][k] = (luminance * HNM_IXScale[p]) >> 13;
         HNM_IXQuant[1][k] = (chrominance * HNM_IXScale[p]) >> 13;
         HNM_IXQuant[2][k] = HNM_IXQuant[1][k];
+    }
+    for (int c = 0; c < 3; c++) {
+        for (int k = 0; k < 64; k++) {
+            s_quant_rows[c][HNM_IXZigZag[k]] = int16_t(HNM_IXQuant[c][k]);
+        }
     }
 }
 
@@ -278,8 +286,25 @@ constexpr CodeSteps MakeCodeSteps()
 
 const CodeSteps kCodes = MakeCodeSteps();
 
-// The block being read: its stored values by position (past 63 too, where the fast reader's are
-// dropped), and the next position.
+// The row-major place of each position of a block; the positions past 63, where the fast reader writes
+// values that are dropped, go to the sixteen places behind the block.
+struct Places {
+    uint8_t place[80];
+};
+
+constexpr Places MakePlaces()
+{
+    Places t{};
+    for (int k = 0; k < 80; k++) {
+        t.place[k] = uint8_t(k < 64 ? HNM_IXZigZag[k] : k);
+    }
+    return t;
+}
+
+const Places kPlaces = MakePlaces();
+
+// The block being read: its stored values by row-major place (and the dropped ones behind), and the
+// next position.
 struct BlockReader {
     alignas(16) uint16_t words[80];
     int32_t pos;
@@ -287,7 +312,7 @@ struct BlockReader {
     void store(int32_t value)
     {
         if (pos < 64) {
-            words[pos] = Stored(value);
+            words[kPlaces.place[pos]] = Stored(value);
         }
         pos++;
     }
@@ -391,7 +416,7 @@ inline void clear(void *p, size_t n)
 #endif
 }
 
-// The positions of a finished block that hold a stored value.
+// The places of a finished block that hold a stored value.
 inline uint64_t stored_positions(const uint16_t *words)
 {
 #if defined(__SSE2__)
@@ -413,15 +438,58 @@ inline uint64_t stored_positions(const uint16_t *words)
 #endif
 }
 
+// The rows holding a stored value (a bit a row, from the row-major marks) and the columns, as the
+// transform's mask has them.
+inline uint16_t block_mask(uint64_t stored)
+{
+    uint64_t columns = stored | stored >> 32;
+    columns |= columns >> 16;
+    columns |= columns >> 8;
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_cvtsi64_si128(int64_t(stored));
+    const uint32_t rows = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) & 0xFF;
+#else
+    uint32_t rows = 0;
+    for (int r = 0; r < 8; r++) {
+        rows |= uint32_t(((stored >> (8 * r)) & 0xFF) != 0) << r;
+    }
+#endif
+    return uint16_t(rows << 8 | (columns & 0xFF));
+}
+
+// The values of a finished block, times their entries, into the block in row-major order (a place
+// no store reached is 0), and its mask.
+inline void dequantise(int c, const uint16_t *words)
+{
+    int32_t *block = HNM_IXBlocks[c];
+    const int16_t *quant = s_quant_rows[c];
+#if defined(__SSE2__)
+    // Each value is its word's low byte, signed; the products come from pairs with a zero.
+    const __m128i zero = _mm_setzero_si128();
+    for (int p = 0; p < 64; p += 8) {
+        const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i *>(words + p));
+        const __m128i v = _mm_srai_epi16(_mm_slli_epi16(w, 8), 8);
+        const __m128i q = _mm_load_si128(reinterpret_cast<const __m128i *>(quant + p));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + p),
+                         _mm_madd_epi16(_mm_unpacklo_epi16(v, zero), _mm_unpacklo_epi16(q, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + p + 4),
+                         _mm_madd_epi16(_mm_unpackhi_epi16(v, zero), _mm_unpackhi_epi16(q, zero)));
+    }
+#else
+    for (int p = 0; p < 64; p++) {
+        block[p] = int32_t(int8_t(words[p] & 0xFF)) * quant[p];
+    }
+#endif
+    HNM_IXBlockMask[c] = block_mask(stored_positions(words));
+}
+
 } // namespace
 
 // Reads the three blocks of one coded tile (luminance, then the two colour differences) with their masks.
 // The state stays in locals for the whole tile; each block starts with a long value at position 0. The
-// values are gathered by position, then dequantised into their zig-zag places with the marks of the
-// positions stored.
+// values are gathered in their row-major places, marked as stored, then dequantised whole.
 void HNM_IXReadBlocks()
 {
-    clear(HNM_IXBlocks, sizeof HNM_IXBlocks);
     const uint8_t *bytes = tile_bytes();
     // The read position counts codes from bytes' first nibble, 0 or 1.
     const int32_t start = int32_t(s_read & 1);
@@ -440,8 +508,8 @@ void HNM_IXReadBlocks()
     // position no store has reached yet, or past 63).
     auto take = [&b](const CodeWords &step, int32_t *pos) {
         const int32_t at = *pos + step.skip;
-        b.words[at] = step.word[0];
-        b.words[at + 1] = step.word[1];
+        b.words[kPlaces.place[at]] = step.word[0];
+        b.words[kPlaces.place[at + 1]] = step.word[1];
         *pos = at + step.count;
     };
     for (int c = 0; c < 3; c++) {
@@ -486,16 +554,8 @@ void HNM_IXReadBlocks()
                 break;
             }
         }
-        int32_t *block = HNM_IXBlocks[c];
-        const int32_t *quant = HNM_IXQuant[c];
-        uint32_t mask = 0;
-        for (uint64_t left = stored_positions(b.words); left != 0; left &= left - 1) {
-            const int k = std::countr_zero(left);
-            block[HNM_IXZigZag[k]] = int32_t(int8_t(b.words[k] & 0xFF)) * quant[k];
-            mask |= HNM_IXMask[k];
-        }
+        dequantise(c, b.words);
         clear(b.words, sizeof b.words);
-        HNM_IXBlockMask[c] = uint16_t(mask);
     }
     s_read += uint64_t(read - start);
 }
