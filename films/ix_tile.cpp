@@ -19,7 +19,16 @@
 
 #include "films/ix.h"
 
+#if defined(__x86_64__)
+static bool has_wide_vectors()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+bool HNM_IXWideVectors = has_wide_vectors();
+#else
 bool HNM_IXWideVectors = false;
+#endif
 
 static int32_t s_table_a[768];  // A(v) for v = -256..511, the red part of the colour difference
 static int32_t s_table_b[768];  // B(v)
@@ -34,9 +43,6 @@ static int32_t s_green_top = 62;
 
 void HNM_IXInitTables()
 {
-#if defined(__x86_64__)
-    HNM_IXWideVectors = __builtin_cpu_supports("avx2");
-#endif
     for (int k = 0; k < 64; k++) {
         const int32_t p = HNM_IXZigZag[k];
         HNM_IXMask[k] = uint16_t(((1u << (p >> 3)) << 8) | (1u << (p & 7)));
@@ -380,6 +386,72 @@ static inline __m128i widen_high(__m128i v) { return _mm_srai_epi32(_mm_unpackhi
 static inline __m128i load4(const int32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 #endif
 
+#if defined(__x86_64__)
+// The conversion two rows at a time on processors with 256-bit vectors, with the same steps as the
+// 128-bit form. A vector holds rows r and r + 1 in 32-bit lanes; narrowed, each 128-bit half holds
+// four pixels of each row, and widened back each row is whole again, so the steps carry over lane for
+// lane; the pixels are put back in row order before the stores.
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i load_row(const int32_t *p)
+{
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(left), right, 1);
+}
+
+__attribute__((target("avx2"))) inline __m256i clamp_wide(__m256i v, int16_t low, int16_t high)
+{
+    return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_set1_epi16(low)), _mm256_set1_epi16(high));
+}
+
+__attribute__((target("avx2"))) inline __m256i widen_low_wide(__m256i v) { return _mm256_srai_epi32(_mm256_unpacklo_epi16(v, v), 16); }
+__attribute__((target("avx2"))) inline __m256i widen_high_wide(__m256i v) { return _mm256_srai_epi32(_mm256_unpackhi_epi16(v, v), 16); }
+
+__attribute__((target("avx2"))) void store_tile_wide(uint16_t *out, int32_t pitch, int32_t red_place, int32_t green_shift,
+                                                     int16_t green_top)
+{
+    const int32_t *ys = HNM_IXBlocks[0];
+    const int32_t *us = HNM_IXBlocks[1];
+    const int32_t *vs = HNM_IXBlocks[2];
+    const __m256i centre = _mm256_set1_epi32(128);
+    const __m128i green_count = _mm_cvtsi32_si128(green_shift);
+    const __m128i red_count = _mm_cvtsi32_si128(red_place);
+    for (int r = 0; r < 8; r += 2) {
+        const int i = r * 8;
+        const __m256i y0 = _mm256_add_epi32(_mm256_srai_epi32(load_row(ys + i), 4), centre);
+        const __m256i y1 = _mm256_add_epi32(_mm256_srai_epi32(load_row(ys + i + 8), 4), centre);
+        const __m256i u0 = load_row(us + i), u1 = load_row(us + i + 8);
+        const __m256i v = clamp_wide(_mm256_packs_epi32(_mm256_srai_epi32(load_row(vs + i), 4),
+                                                        _mm256_srai_epi32(load_row(vs + i + 8), 4)),
+                                     -256, 511);
+        const __m256i u = clamp_wide(_mm256_packs_epi32(_mm256_srai_epi32(u0, 4), _mm256_srai_epi32(u1, 4)), -256, 511);
+        const __m256i n = _mm256_add_epi16(_mm256_slli_epi16(v, 4), _mm256_set1_epi16(8));
+        const __m256i a = _mm256_sub_epi16(_mm256_srai_epi16(_mm256_mulhi_epi16(n, _mm256_set1_epi16(26215)), 2),
+                                           _mm256_srai_epi16(n, 15));
+        const __m256i b = _mm256_sub_epi16(_mm256_mulhi_epi16(u, _mm256_set1_epi16(21846)), _mm256_srai_epi16(u, 15));
+        const __m256i red = clamp_wide(_mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(y0, widen_low_wide(a)), 3),
+                                                          _mm256_srai_epi32(_mm256_add_epi32(y1, widen_high_wide(a)), 3)),
+                                       0, 31);
+        const __m256i taken = _mm256_add_epi16(_mm256_srai_epi16(a, 1), b);
+        const __m256i green =
+            clamp_wide(_mm256_packs_epi32(_mm256_sra_epi32(_mm256_sub_epi32(y0, widen_low_wide(taken)), green_count),
+                                          _mm256_sra_epi32(_mm256_sub_epi32(y1, widen_high_wide(taken)), green_count)),
+                       0, green_top);
+        const __m256i blue =
+            clamp_wide(_mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(y0, _mm256_srai_epi32(u0, 3)), 3),
+                                          _mm256_srai_epi32(_mm256_add_epi32(y1, _mm256_srai_epi32(u1, 3)), 3)),
+                       0, 31);
+        const __m256i pixels = _mm256_permute4x64_epi64(
+            _mm256_or_si256(_mm256_or_si256(_mm256_sll_epi16(red, red_count), _mm256_slli_epi16(green, 5)), blue), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + r * pitch), _mm256_castsi256_si128(pixels));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + (r + 1) * pitch), _mm256_extracti128_si256(pixels, 1));
+    }
+}
+
+} // namespace
+#endif
+
 #if !defined(__SSE2__)
 // The row form's own clamp: the library's template is shared with files built with the fuzzers'
 // comparison tracing.
@@ -393,6 +465,12 @@ static inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < l
 // is past the clamp either way).
 void HNM_IXStoreTile(uint16_t *out, int32_t pitch)
 {
+#if defined(__x86_64__)
+    if (HNM_IXWideVectors) {
+        store_tile_wide(out, pitch, s_red_place, s_green_shift, int16_t(s_green_top));
+        return;
+    }
+#endif
     const int32_t *ys = HNM_IXBlocks[0];
     const int32_t *us = HNM_IXBlocks[1];
     const int32_t *vs = HNM_IXBlocks[2];

@@ -19,9 +19,14 @@ protected:
     void SetUp() override
     {
         HNM_InitIX565();
-        HNM_IXWideVectors = HNM_IXWideVectors && GetParam();
+        HNM_IXWideVectors = wide_ && GetParam();
     }
-    void TearDown() override { HNM_InitIX565(); }
+    void TearDown() override
+    {
+        HNM_IXWideVectors = wide_;
+        HNM_InitIX565();
+    }
+    const bool wide_ = HNM_IXWideVectors;
 };
 
 struct Block {
