@@ -292,7 +292,7 @@ struct Places {
     uint8_t place[80];
 };
 
-constexpr Places MakePlaces()
+Places MakePlaces()
 {
     Places t{};
     for (int k = 0; k < 80; k++) {
