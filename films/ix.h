@@ -9,10 +9,6 @@ constexpr int32_t IX_TILES_X = 80;
 constexpr int32_t IX_TILES_Y = 38;
 constexpr int32_t IX_PIXELS = IX_WIDTH * IX_HEIGHT;
 constexpr uint32_t IX_HEADER_SIZE = 24;
-constexpr int32_t IX_REFILL_MARK = 0x3E00;    // codes read before a coded tile moves the rest to the start
-constexpr int32_t IX_NIBBLE_ROOM = 16384;     // codes the buffer holds as the format has it
-constexpr int32_t IX_NIBBLE_EXTRA = 1024;     // room behind it, so that a tile started near the mark finds its codes
-constexpr int32_t IX_NIBBLE_BUFFER = IX_NIBBLE_ROOM + IX_NIBBLE_EXTRA;
 
 // Decodes one IX payload (unaligned, straight from the stream ring) into output, taking unchanged and
 // copied blocks from reference, the picture shown last. A second frame, when given, receives the coded
@@ -48,10 +44,12 @@ uint32_t HNM_IXReadVector();
 uint32_t HNM_IXReadSpiral();
 
 // The coefficient codes of sub-stream 4 (ix_codes.cpp).
-int32_t HNM_IXCodesRead();                     // read position in the nibble buffer
-void HNM_IXUnpackNibbles();
-void HNM_IXRefillNibbles();
+uint64_t HNM_IXCodesRead();                    // codes read since the sub-stream's start
+void HNM_IXStartCodes();                       // at a picture's start, once the sub-stream offsets are set
 void HNM_IXReadBlocks();                       // the three blocks of one coded tile
+// Set at start-up where the processor has 256-bit vectors: the inverse transform then runs eight columns
+// at a time and the colour conversion two rows. Either way the values are the same.
+extern bool HNM_IXWideVectors;
 
 // The tile routines (ix_tile.cpp).
 void HNM_IXInitTables();
@@ -74,9 +72,8 @@ struct HNM_IXStreams {
     uint32_t control;      // next byte of sub-stream 1
     uint32_t vectors;      // next byte of sub-stream 2
     uint32_t spiral;       // next byte of sub-stream 3
-    uint32_t codes;        // next packed byte of sub-stream 4 to unpack
-    uint32_t codes_end;    // end of sub-stream 4
-    uint32_t groups_left;  // 8-byte groups of sub-stream 4 not unpacked yet
+    uint32_t codes;        // start of sub-stream 4
+    uint32_t codes_end;    // its end, rounded up to whole 8-byte groups when read
     const uint16_t *reference;
     uint16_t *output;
     uint16_t *second;

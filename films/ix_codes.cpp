@@ -4,6 +4,10 @@
 #include <cstdint>
 #include <cstring>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "films/ix.h"
 
 HNM_IXStreams HNM_IX;
@@ -36,6 +40,9 @@ const int32_t HNM_IXScale[64] = {
     4520,  12873, 17855, 16819, 15137, 12873, 10114, 6967,  3552,  8867,  12299, 11585, 10426,
     8867,  6967,  4799,  2446,  4520,  6270,  5906,  5315,  4520,  3552,  2446,  1247};
 
+// The dequantisation entries by row-major place (each below 1,000), for the vector dequantisation.
+alignas(16) static int16_t s_quant_rows[3][64];
+
 void HNM_IXSetQuality(int32_t q)
 {
     q = std::clamp(q, 0, 100);
@@ -48,6 +55,11 @@ void HNM_IXSetQuality(int32_t q)
         HNM_IXQuant[0][k] = (luminance * HNM_IXScale[p]) >> 13;
         HNM_IXQuant[1][k] = (chrominance * HNM_IXScale[p]) >> 13;
         HNM_IXQuant[2][k] = HNM_IXQuant[1][k];
+    }
+    for (int c = 0; c < 3; c++) {
+        for (int k = 0; k < 64; k++) {
+            s_quant_rows[c][HNM_IXZigZag[k]] = int16_t(HNM_IXQuant[c][k]);
+        }
     }
 }
 
@@ -117,55 +129,41 @@ uint32_t HNM_IXReadSpiral()
     return pair & 0xFFF;
 }
 
-// ---- Sub-stream 4: the nibble buffer -------------------------------------------------------------
+// ---- Sub-stream 4: the codes --------------------------------------------------------------------
 
-alignas(16) static uint8_t s_nibbles[IX_NIBBLE_BUFFER];
-static int32_t s_read;    // next code to read
-static int32_t s_filled;  // codes unpacked into the buffer; the rest reads as 0
+// The codes are read straight from the packed bytes, low nibble first. The sub-stream is whole 8-byte
+// groups; a byte past the payload's end, and every code past the last group, reads as 0.
+static uint64_t s_read;       // codes read since the sub-stream's start
+static uint32_t s_readable;   // bytes of the sub-stream that hold codes, the rest reading as 0
 
-// Unpacks up to room_groups 8-byte groups behind the codes already in the buffer. Bytes past the
-// payload's end unpack as 0, and so does everything behind the last group.
-static void unpack_groups(int32_t room_groups)
-{
-    const uint32_t n = std::min(uint32_t(std::max(room_groups, 0)), HNM_IX.groups_left);
-    HNM_IX.groups_left -= n;
-    uint8_t *to = s_nibbles + s_filled;
-    for (uint32_t g = 0; g < n; g++) {
-        for (int i = 0; i < 8; i++) {
-            const uint32_t at = HNM_IX.codes++;
-            const uint8_t b = at < HNM_IX.length ? HNM_IX.payload[at] : 0;
-            *to++ = b & 15;
-            *to++ = b >> 4;
-        }
-    }
-    s_filled += int32_t(n) * 16;
-    std::memset(s_nibbles + s_filled, 0, size_t(IX_NIBBLE_BUFFER - s_filled));
-}
+// The furthest a tile reads: three blocks of at most 64 positions, each taking at most three nibbles (a
+// long value), and the last code's arguments; in bytes, with the eight that the last load takes.
+constexpr int32_t kTileReach = 3 * (2 + 64 * 3 + 8) + 8;
+constexpr uint32_t kTileBytes = kTileReach / 2 + 16;
 
-void HNM_IXUnpackNibbles()
+// The last tiles of a sub-stream read their codes from a copy followed by zeros.
+alignas(16) static uint8_t s_tail[kTileBytes];
+
+void HNM_IXStartCodes()
 {
     s_read = 0;
-    s_filled = 0;
-    unpack_groups(IX_NIBBLE_BUFFER / 16);
+    const uint64_t groups = (uint64_t(HNM_IX.codes_end - HNM_IX.codes) + 7) / 8;
+    s_readable = uint32_t(std::min<uint64_t>(groups * 8, HNM_IX.length - HNM_IX.codes));
 }
 
-// Called at the start of every coded tile: clears the blocks, and once the read position has passed the
-// mark, moves the unread codes (from a 16-code boundary) to the start and unpacks more behind them.
-void HNM_IXRefillNibbles()
+// The bytes of the tile about to be read, from the byte holding the next code: at least kTileBytes
+// of them, so that the readers need no bound check.
+static const uint8_t *tile_bytes()
 {
-    std::memset(HNM_IXBlocks, 0, sizeof HNM_IXBlocks);
-    if (s_read <= IX_REFILL_MARK) {
-        return;
+    const uint64_t at = s_read >> 1;
+    if (at + kTileBytes <= s_readable) {
+        return HNM_IX.payload + HNM_IX.codes + at;
     }
-    const int32_t keep = s_read & ~15;
-    if (keep < s_filled) {
-        std::memmove(s_nibbles, s_nibbles + keep, size_t(s_filled - keep));
-        s_filled -= keep;
-    } else {
-        s_filled = 0;
+    std::memset(s_tail, 0, sizeof s_tail);
+    if (at < s_readable) {
+        std::memcpy(s_tail, HNM_IX.payload + HNM_IX.codes + at, size_t(s_readable - at));
     }
-    s_read &= 15;
-    unpack_groups((IX_NIBBLE_BUFFER - s_filled) / 16);
+    return s_tail;
 }
 
 // ---- The coefficient codes -----------------------------------------------------------------------
@@ -197,6 +195,20 @@ struct CodeStep {
     uint8_t count;
     uint8_t consumed;
     uint8_t end;
+};
+
+// A stored value as the block keeps it by position: its low byte, and a bit that marks the position
+// stored (a stored value may be 0). A position no store reached holds 0.
+constexpr uint16_t Stored(int32_t value) { return uint16_t(uint8_t(value) | 0x100); }
+
+// What the fast reader needs of a code: the two words it writes at its first place (0 where it stores
+// nothing), the positions it skips and stores, and whether it ends the block.
+struct CodeWords {
+    uint16_t word[2];
+    uint8_t skip;
+    uint8_t count;
+    uint8_t end;
+    uint8_t unused;
 };
 
 constexpr CodeStep MakeStep(int code, int a, int b)
@@ -253,32 +265,54 @@ constexpr CodeStep MakeStep(int code, int a, int b)
 }
 
 struct CodeSteps {
-    CodeStep step[4096]; // index code | a << 4 | b << 8
+    CodeWords step[4096]; // index code | a << 4 | b << 8
 };
 
 constexpr CodeSteps MakeCodeSteps()
 {
     CodeSteps t{};
     for (int i = 0; i < 4096; i++) {
-        t.step[i] = MakeStep(i & 15, (i >> 4) & 15, i >> 8);
+        const CodeStep c = MakeStep(i & 15, (i >> 4) & 15, i >> 8);
+        CodeWords &w = t.step[i];
+        w.skip = c.skip;
+        w.count = c.count;
+        w.end = c.end;
+        for (int k = 0; k < 2; k++) {
+            w.word[k] = k < c.count ? Stored(c.value[k]) : 0;
+        }
     }
     return t;
 }
 
 const CodeSteps kCodes = MakeCodeSteps();
 
-// The block being read: its values by position (past 63 too, where they are dropped), the positions
-// stored, and the next position.
+// The row-major place of each position of a block; the positions past 63, where the fast reader writes
+// values that are dropped, go to the sixteen places behind the block.
+struct Places {
+    uint8_t place[80];
+};
+
+Places MakePlaces()
+{
+    Places t{};
+    for (int k = 0; k < 80; k++) {
+        t.place[k] = uint8_t(k < 64 ? HNM_IXZigZag[k] : k);
+    }
+    return t;
+}
+
+const Places kPlaces = MakePlaces();
+
+// The block being read: its stored values by row-major place (and the dropped ones behind), and the
+// next position.
 struct BlockReader {
-    int32_t values[80];
-    uint64_t stored;
+    alignas(16) uint16_t words[80];
     int32_t pos;
 
     void store(int32_t value)
     {
         if (pos < 64) {
-            values[pos] = value;
-            stored |= uint64_t(1) << pos;
+            words[kPlaces.place[pos]] = Stored(value);
         }
         pos++;
     }
@@ -286,9 +320,13 @@ struct BlockReader {
 
 // Reads one code whose argument nibbles start at read, bound-checked nibble by nibble; returns where the
 // next code starts. Kept out of line so that the fast loop's state stays in registers.
-__attribute__((noinline)) int32_t slow_code(int32_t code, int32_t read, BlockReader &b)
+__attribute__((noinline)) int32_t slow_code(int32_t code, const uint8_t *bytes, int32_t read, BlockReader &b)
 {
-    auto next = [&read]() -> int32_t { return read < IX_NIBBLE_BUFFER ? s_nibbles[read++] : 0; };
+    auto next = [bytes, &read]() -> int32_t {
+        const int32_t v = (bytes[read >> 1] >> (4 * (read & 1))) & 15;
+        read++;
+        return v;
+    };
     switch (code) {
     case 0:
         break;
@@ -349,111 +387,180 @@ __attribute__((noinline)) int32_t slow_code(int32_t code, int32_t read, BlockRea
     return read;
 }
 
-// The furthest a tile reads: three blocks of at most 64 positions, each taking at most three nibbles (a
-// long value), and the last code's arguments. A tile that starts this far from the buffer's end reads
-// each code's nibbles eight at a time.
-// The nibbles each code read by the table takes, its own included, four bits a code (13 never is).
-constexpr uint64_t kFastConsumed = 0x3103223311111111;
+// The nibbles each code read by the table takes, its own included, times four (the bits they fill),
+// four bits a code (13 never is).
+constexpr uint64_t kFastShift = 0xC44C88CC44444444;
 
-constexpr int32_t kTileReach = 3 * (2 + 64 * 3 + 8) + 8;
+// Eight bytes from p: sixteen codes, the first in the low nibble.
+inline uint64_t load_codes(const uint8_t *p)
+{
+    uint64_t v;
+    std::memcpy(&v, p, sizeof v);
+    return v;
+}
+
+// Clears n bytes (a multiple of 16) at p with vector stores: a tile clears its blocks and words four
+// times, and the string store the library's clear uses for these sizes takes longer to start than the
+// stores themselves.
+inline void clear(void *p, size_t n)
+{
+#if defined(__SSE2__)
+    // Hidden from the compiler as a zero, which would make the loop the library's clear again.
+    __m128i zero = _mm_setzero_si128();
+    asm("" : "+x"(zero));
+    for (size_t i = 0; i < n; i += 16) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(static_cast<uint8_t *>(p) + i), zero);
+    }
+#else
+    std::memset(p, 0, n);
+#endif
+}
+
+// The places of a finished block that hold a stored value.
+inline uint64_t stored_positions(const uint16_t *words)
+{
+#if defined(__SSE2__)
+    const __m128i zero = _mm_setzero_si128();
+    uint64_t stored = 0;
+    for (int i = 0; i < 64; i += 16) {
+        const __m128i low = _mm_load_si128(reinterpret_cast<const __m128i *>(words + i));
+        const __m128i high = _mm_load_si128(reinterpret_cast<const __m128i *>(words + i + 8));
+        const int empty = _mm_movemask_epi8(_mm_packs_epi16(_mm_cmpeq_epi16(low, zero), _mm_cmpeq_epi16(high, zero)));
+        stored |= uint64_t(~uint32_t(empty) & 0xFFFF) << i;
+    }
+    return stored;
+#else
+    uint64_t stored = 0;
+    for (int k = 0; k < 64; k++) {
+        stored |= uint64_t(words[k] != 0) << k;
+    }
+    return stored;
+#endif
+}
+
+// The rows holding a stored value (a bit a row, from the row-major marks) and the columns, as the
+// transform's mask has them.
+inline uint16_t block_mask(uint64_t stored)
+{
+    uint64_t columns = stored | stored >> 32;
+    columns |= columns >> 16;
+    columns |= columns >> 8;
+#if defined(__SSE2__)
+    const __m128i bytes = _mm_cvtsi64_si128(int64_t(stored));
+    const uint32_t rows = ~uint32_t(_mm_movemask_epi8(_mm_cmpeq_epi8(bytes, _mm_setzero_si128()))) & 0xFF;
+#else
+    uint32_t rows = 0;
+    for (int r = 0; r < 8; r++) {
+        rows |= uint32_t(((stored >> (8 * r)) & 0xFF) != 0) << r;
+    }
+#endif
+    return uint16_t(rows << 8 | (columns & 0xFF));
+}
+
+// The values of a finished block, times their entries, into the block in row-major order (a place
+// no store reached is 0), and its mask.
+inline void dequantise(int c, const uint16_t *words)
+{
+    int32_t *block = HNM_IXBlocks[c];
+    const int16_t *quant = s_quant_rows[c];
+#if defined(__SSE2__)
+    // Each value is its word's low byte, signed; the products come from pairs with a zero.
+    const __m128i zero = _mm_setzero_si128();
+    for (int p = 0; p < 64; p += 8) {
+        const __m128i w = _mm_load_si128(reinterpret_cast<const __m128i *>(words + p));
+        const __m128i v = _mm_srai_epi16(_mm_slli_epi16(w, 8), 8);
+        const __m128i q = _mm_load_si128(reinterpret_cast<const __m128i *>(quant + p));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + p),
+                         _mm_madd_epi16(_mm_unpacklo_epi16(v, zero), _mm_unpacklo_epi16(q, zero)));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + p + 4),
+                         _mm_madd_epi16(_mm_unpackhi_epi16(v, zero), _mm_unpackhi_epi16(q, zero)));
+    }
+#else
+    for (int p = 0; p < 64; p++) {
+        block[p] = int32_t(int8_t(words[p] & 0xFF)) * quant[p];
+    }
+#endif
+    HNM_IXBlockMask[c] = block_mask(stored_positions(words));
+}
 
 } // namespace
 
 // Reads the three blocks of one coded tile (luminance, then the two colour differences) with their masks.
 // The state stays in locals for the whole tile; each block starts with a long value at position 0. The
-// values are gathered by position, then dequantised into their zig-zag places with the marks of the
-// positions stored.
+// values are gathered in their row-major places, marked as stored, then dequantised whole.
 void HNM_IXReadBlocks()
 {
-    int32_t read = s_read;
-    const bool roomy = read <= IX_NIBBLE_BUFFER - kTileReach;
+    const uint8_t *bytes = tile_bytes();
+    // The read position counts codes from bytes' first nibble, 0 or 1.
+    const int32_t start = int32_t(s_read & 1);
+    int32_t read = start;
     BlockReader b;
-    std::memset(b.values, 0, sizeof b.values);
-    // The read position, the next position and the marks live in registers. The few long codes, and
-    // every code of a tile that starts near the buffer's end, go through slow_code; the position and
-    // the marks cross over through the reader.
-    auto slow = [&b](int32_t code, int32_t from, int32_t *pos, uint64_t *stored) {
+    clear(b.words, sizeof b.words);
+    // The read position and the next position live in registers. The few long codes go through
+    // slow_code; the position crosses over through the reader.
+    auto slow = [&b, bytes](int32_t code, int32_t from, int32_t *pos) {
         b.pos = *pos;
-        b.stored = *stored;
-        const int32_t to = slow_code(code, from, b);
+        const int32_t to = slow_code(code, bytes, from, b);
         *pos = b.pos;
-        *stored = b.stored;
         return to;
     };
-    // A code read by the table: both values are written whatever the code (one not stored is 0 at a
-    // position no store has reached yet, or past 63) and only the stored ones marked.
-    auto take = [&b](const CodeStep &step, int32_t *pos, uint64_t *stored) {
+    // A code read by the table: both words are written whatever the code (a word not stored is 0, at a
+    // position no store has reached yet, or past 63).
+    auto take = [&b](const CodeWords &step, int32_t *pos) {
         const int32_t at = *pos + step.skip;
-        b.values[at] = step.value[0];
-        b.values[at + 1] = step.value[1];
-        const uint64_t marks = (uint64_t(1) << step.count) - 1;
-        *stored |= at < 64 ? marks << at : 0;
+        b.words[kPlaces.place[at]] = step.word[0];
+        b.words[kPlaces.place[at + 1]] = step.word[1];
         *pos = at + step.count;
     };
     for (int c = 0; c < 3; c++) {
-        int32_t pos = 0;
-        uint64_t stored = 0;
-        read = slow(15, read, &pos, &stored);
+        // The long value at position 0: its high nibble first.
+        const uint64_t dc = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
+        b.words[0] = Stored(int32_t((dc & 15) << 4 | ((dc >> 4) & 15)));
+        int32_t pos = 1;
+        read += 2;
         for (;;) {
-            const int32_t code = read < IX_NIBBLE_BUFFER ? s_nibbles[read] : 0;
-            if (!roomy) {
-                read = slow(code, read + (read < IX_NIBBLE_BUFFER ? 1 : 0), &pos, &stored);
-                if (code == 0 || pos >= 64) {
+            // Four codes a round from one load of sixteen. Where each starts follows from the code
+            // nibble before it alone, through a constant, in three steps: the shift that finds the code's
+            // entry in the constant takes the window times four, whose low six bits are the code
+            // nibble's; and the entry shifts the window on, its low two bits and the next entry's being
+            // 0 (every entry is a multiple of four), so neither shift needs a mask.
+            uint64_t nibbles = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
+            int32_t taken = 0;   // the round's nibbles read so far, times four
+            bool ended = false;
+#pragma GCC unroll 4
+            for (int k = 0; k < 4; k++) {
+                const CodeWords step = kCodes.step[nibbles & 0xFFF];
+                if (step.count > 2) {
+                    read = slow(int32_t(nibbles & 15), read + taken / 4 + 1, &pos);
+                    ended = pos >= 64;
+                    taken = -1;
                     break;
                 }
-                continue;
-            }
-            // Two codes a round from one load of eight nibbles: where the second starts follows from the
-            // first's code nibble alone, so the round waits on one load and two lookups in a constant.
-            uint64_t nibbles;
-            std::memcpy(&nibbles, s_nibbles + read, 8);
-            const uint32_t n = uint32_t(nibbles);
-            const CodeStep first = kCodes.step[(n & 0xF) | ((n >> 4) & 0xF0) | ((n >> 8) & 0xF00)];
-            if (first.count > 2) {
-                read = slow(code, read + 1, &pos, &stored);
-                if (pos >= 64) {
+                uint64_t times4 = nibbles << 2;
+                asm("" : "+r"(times4));
+                const uint64_t shift = kFastShift >> (times4 & 63);
+                take(step, &pos);
+                taken += int32_t(shift & 15);
+                nibbles >>= shift & 63;
+                if ((step.end | (pos >= 64)) != 0) {
+                    ended = true;
                     break;
                 }
-                continue;
             }
-            const int32_t length = int32_t((kFastConsumed >> (4 * (n & 15))) & 15);
-            take(first, &pos, &stored);
-            if ((first.end | (pos >= 64)) != 0) {
-                read += length;
-                break;
+            if (taken >= 0) {
+                read += taken / 4;
             }
-            const uint32_t m = uint32_t(nibbles >> (8 * length));
-            const CodeStep second = kCodes.step[(m & 0xF) | ((m >> 4) & 0xF0) | ((m >> 8) & 0xF00)];
-            if (second.count > 2) {
-                read = slow(int32_t(m & 15), read + length + 1, &pos, &stored);
-                if (pos >= 64) {
-                    break;
-                }
-                continue;
-            }
-            read += length + int32_t((kFastConsumed >> (4 * (m & 15))) & 15);
-            take(second, &pos, &stored);
-            if ((second.end | (pos >= 64)) != 0) {
+            if (ended) {
                 break;
             }
         }
-        int32_t *block = HNM_IXBlocks[c];
-        const int32_t *quant = HNM_IXQuant[c];
-        uint32_t mask = 0;
-        for (uint64_t left = stored; left != 0; left &= left - 1) {
-            const int k = std::countr_zero(left);
-            block[HNM_IXZigZag[k]] = b.values[k] * quant[k];
-            mask |= HNM_IXMask[k];
-            b.values[k] = 0;
-        }
-        // The stored places are cleared as they are taken; past 63 lie only dropped values: clear them.
-        std::memset(b.values + 64, 0, sizeof b.values - 64 * sizeof(int32_t));
-        HNM_IXBlockMask[c] = uint16_t(mask);
+        dequantise(c, b.words);
+        clear(b.words, sizeof b.words);
     }
-    s_read = read;
+    s_read += uint64_t(read - start);
 }
 
-int32_t HNM_IXCodesRead() { return s_read; }
+uint64_t HNM_IXCodesRead() { return s_read; }
 
 // ---- The picture ----------------------------------------------------------------------------------
 
@@ -492,7 +599,6 @@ void HNM_DecodeIXFrame(const uint8_t *payload, uint32_t length, const uint16_t *
     HNM_IX.spiral = offsets[2];
     HNM_IX.codes = offsets[3];
     HNM_IX.codes_end = offsets[4];
-    HNM_IX.groups_left = uint32_t((uint64_t(offsets[4] - offsets[3]) + 7) / 8);
     HNM_IX.reference = reference;
     HNM_IX.output = output;
     HNM_IX.second = second;
@@ -502,7 +608,7 @@ void HNM_DecodeIXFrame(const uint8_t *payload, uint32_t length, const uint16_t *
     // An intra picture's quality is the negated value, negated in 64 bits so that -2^31 stays in range.
     const int64_t quality = raw < 0 ? -int64_t(raw) : int64_t(raw);
     HNM_IXSetQuality(int32_t(std::min<int64_t>(quality, 100)));
-    HNM_IXUnpackNibbles();
+    HNM_IXStartCodes();
     if (raw >= 0) {
         HNM_IXDecodeInterPicture();
     } else {

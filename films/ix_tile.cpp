@@ -13,8 +13,22 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "films/ix.h"
+
+#if defined(__x86_64__)
+static bool has_wide_vectors()
+{
+    __builtin_cpu_init();
+    return __builtin_cpu_supports("avx2");
+}
+bool HNM_IXWideVectors = has_wide_vectors();
+#else
+bool HNM_IXWideVectors = false;
+#endif
 
 static int32_t s_table_a[768];  // A(v) for v = -256..511, the red part of the colour difference
 static int32_t s_table_b[768];  // B(v)
@@ -180,6 +194,96 @@ static inline void transform_columns(IxRows &m)
 }
 #endif
 
+#if defined(__x86_64__)
+// The same transform on processors with 256-bit vectors: a row of the block is one vector, so one pass
+// transforms all eight columns, lane by lane with the integer steps of transform_lanes.
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i times3_wide(__m256i v) { return _mm256_add_epi32(v, _mm256_slli_epi32(v, 1)); }
+
+__attribute__((target("avx2"))) inline void transform_wide(__m256i *x)
+{
+    const __m256i t10 = _mm256_add_epi32(x[0], x[4]);
+    const __m256i t11 = _mm256_sub_epi32(x[0], x[4]);
+    const __m256i t13 = _mm256_add_epi32(x[2], x[6]);
+    const __m256i t12 = _mm256_sub_epi32(_mm256_srai_epi32(times3_wide(_mm256_sub_epi32(x[2], x[6])), 1), t13);
+    const __m256i e0 = _mm256_add_epi32(t10, t13), e3 = _mm256_sub_epi32(t10, t13);
+    const __m256i e1 = _mm256_add_epi32(t11, t12), e2 = _mm256_sub_epi32(t11, t12);
+    const __m256i z13 = _mm256_add_epi32(x[5], x[3]), z10 = _mm256_sub_epi32(x[5], x[3]);
+    const __m256i z11 = _mm256_add_epi32(x[1], x[7]), z12 = _mm256_sub_epi32(x[1], x[7]);
+    const __m256i s = _mm256_add_epi32(z12, z10);
+    const __m256i o7 = _mm256_add_epi32(z11, z13);
+    const __m256i o11 = _mm256_srai_epi32(times3_wide(_mm256_sub_epi32(z11, z13)), 1);
+    const __m256i s30 = _mm256_sub_epi32(_mm256_slli_epi32(s, 5), _mm256_slli_epi32(s, 1));
+    const __m256i z12x17 = _mm256_add_epi32(_mm256_slli_epi32(z12, 4), z12);
+    const __m256i z10x40 = _mm256_add_epi32(_mm256_slli_epi32(z10, 5), _mm256_slli_epi32(z10, 3));
+    const __m256i o10 = _mm256_srai_epi32(_mm256_sub_epi32(z12x17, s30), 4);
+    const __m256i o12 = _mm256_srai_epi32(_mm256_sub_epi32(s30, z10x40), 4);
+    const __m256i o6 = _mm256_sub_epi32(o12, o7);
+    const __m256i o5 = _mm256_sub_epi32(o11, o6);
+    const __m256i o4 = _mm256_add_epi32(o10, o5);
+    x[0] = _mm256_add_epi32(e0, o7);
+    x[7] = _mm256_sub_epi32(e0, o7);
+    x[1] = _mm256_add_epi32(e1, o6);
+    x[6] = _mm256_sub_epi32(e1, o6);
+    x[2] = _mm256_add_epi32(e2, o5);
+    x[5] = _mm256_sub_epi32(e2, o5);
+    x[4] = _mm256_add_epi32(e3, o4);
+    x[3] = _mm256_sub_epi32(e3, o4);
+}
+
+// Rows become columns: pairs of 32-bit lanes, then pairs of 64-bit lanes within each half, then the
+// halves across.
+__attribute__((target("avx2"))) inline void transpose_wide(__m256i *x)
+{
+    __m256i t[8], u[8];
+    for (int i = 0; i < 8; i += 2) {
+        t[i] = _mm256_unpacklo_epi32(x[i], x[i + 1]);
+        t[i + 1] = _mm256_unpackhi_epi32(x[i], x[i + 1]);
+    }
+    for (int i = 0; i < 8; i += 4) {
+        u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
+        u[i + 1] = _mm256_unpackhi_epi64(t[i], t[i + 2]);
+        u[i + 2] = _mm256_unpacklo_epi64(t[i + 1], t[i + 3]);
+        u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
+    }
+    for (int i = 0; i < 4; i++) {
+        x[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
+        x[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
+    }
+}
+
+// The rows are loaded and stored as two halves each, joined in registers: the compiler's own split of an
+// unaligned 256-bit load went through the stack, where a 256-bit load of two 128-bit stores waited for
+// them to reach the cache.
+__attribute__((target("avx2"))) void inverse_dct_wide(int32_t *block, bool columns_first)
+{
+    __m256i x[8];
+    for (int r = 0; r < 8; r++) {
+        const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + r * 8));
+        const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + r * 8 + 4));
+        x[r] = _mm256_inserti128_si256(_mm256_castsi128_si256(left), right, 1);
+    }
+    if (columns_first) {
+        transform_wide(x);
+        transpose_wide(x);
+        transform_wide(x);
+        transpose_wide(x);
+    } else {
+        transpose_wide(x);
+        transform_wide(x);
+        transpose_wide(x);
+        transform_wide(x);
+    }
+    for (int r = 0; r < 8; r++) {
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + r * 8), _mm256_castsi256_si128(x[r]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + r * 8 + 4), _mm256_extracti128_si256(x[r], 1));
+    }
+}
+
+} // namespace
+#endif
+
 // Transforms one block in place. The pass order, columns or rows first, follows the mask and is part of
 // the result. The scalar form runs the first pass only up to the last column (or row) holding a
 // coefficient and copies where that was the first one alone; the vector form runs every pass whole,
@@ -195,6 +299,12 @@ void HNM_IXInverseDCT(int32_t *block, uint16_t mask)
     }
     const uint8_t rows = uint8_t(mask >> 8);
     const uint8_t columns = uint8_t(mask);
+#if defined(__x86_64__)
+    if (HNM_IXWideVectors) {
+        inverse_dct_wide(block, int8_t(rows) >= int8_t(columns));
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     IxRows m;
     for (int r = 0; r < 8; r++) {
@@ -276,6 +386,72 @@ static inline __m128i widen_high(__m128i v) { return _mm_srai_epi32(_mm_unpackhi
 static inline __m128i load4(const int32_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); }
 #endif
 
+#if defined(__x86_64__)
+// The conversion two rows at a time on processors with 256-bit vectors, with the same steps as the
+// 128-bit form. A vector holds rows r and r + 1 in 32-bit lanes; narrowed, each 128-bit half holds
+// four pixels of each row, and widened back each row is whole again, so the steps carry over lane for
+// lane; the pixels are put back in row order before the stores.
+namespace {
+
+__attribute__((target("avx2"))) inline __m256i load_row(const int32_t *p)
+{
+    const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p));
+    const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i *>(p + 4));
+    return _mm256_inserti128_si256(_mm256_castsi128_si256(left), right, 1);
+}
+
+__attribute__((target("avx2"))) inline __m256i clamp_wide(__m256i v, int16_t low, int16_t high)
+{
+    return _mm256_min_epi16(_mm256_max_epi16(v, _mm256_set1_epi16(low)), _mm256_set1_epi16(high));
+}
+
+__attribute__((target("avx2"))) inline __m256i widen_low_wide(__m256i v) { return _mm256_srai_epi32(_mm256_unpacklo_epi16(v, v), 16); }
+__attribute__((target("avx2"))) inline __m256i widen_high_wide(__m256i v) { return _mm256_srai_epi32(_mm256_unpackhi_epi16(v, v), 16); }
+
+__attribute__((target("avx2"))) void store_tile_wide(uint16_t *out, int32_t pitch, int32_t red_place, int32_t green_shift,
+                                                     int16_t green_top)
+{
+    const int32_t *ys = HNM_IXBlocks[0];
+    const int32_t *us = HNM_IXBlocks[1];
+    const int32_t *vs = HNM_IXBlocks[2];
+    const __m256i centre = _mm256_set1_epi32(128);
+    const __m128i green_count = _mm_cvtsi32_si128(green_shift);
+    const __m128i red_count = _mm_cvtsi32_si128(red_place);
+    for (int r = 0; r < 8; r += 2) {
+        const int i = r * 8;
+        const __m256i y0 = _mm256_add_epi32(_mm256_srai_epi32(load_row(ys + i), 4), centre);
+        const __m256i y1 = _mm256_add_epi32(_mm256_srai_epi32(load_row(ys + i + 8), 4), centre);
+        const __m256i u0 = load_row(us + i), u1 = load_row(us + i + 8);
+        const __m256i v = clamp_wide(_mm256_packs_epi32(_mm256_srai_epi32(load_row(vs + i), 4),
+                                                        _mm256_srai_epi32(load_row(vs + i + 8), 4)),
+                                     -256, 511);
+        const __m256i u = clamp_wide(_mm256_packs_epi32(_mm256_srai_epi32(u0, 4), _mm256_srai_epi32(u1, 4)), -256, 511);
+        const __m256i n = _mm256_add_epi16(_mm256_slli_epi16(v, 4), _mm256_set1_epi16(8));
+        const __m256i a = _mm256_sub_epi16(_mm256_srai_epi16(_mm256_mulhi_epi16(n, _mm256_set1_epi16(26215)), 2),
+                                           _mm256_srai_epi16(n, 15));
+        const __m256i b = _mm256_sub_epi16(_mm256_mulhi_epi16(u, _mm256_set1_epi16(21846)), _mm256_srai_epi16(u, 15));
+        const __m256i red = clamp_wide(_mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(y0, widen_low_wide(a)), 3),
+                                                          _mm256_srai_epi32(_mm256_add_epi32(y1, widen_high_wide(a)), 3)),
+                                       0, 31);
+        const __m256i taken = _mm256_add_epi16(_mm256_srai_epi16(a, 1), b);
+        const __m256i green =
+            clamp_wide(_mm256_packs_epi32(_mm256_sra_epi32(_mm256_sub_epi32(y0, widen_low_wide(taken)), green_count),
+                                          _mm256_sra_epi32(_mm256_sub_epi32(y1, widen_high_wide(taken)), green_count)),
+                       0, green_top);
+        const __m256i blue =
+            clamp_wide(_mm256_packs_epi32(_mm256_srai_epi32(_mm256_add_epi32(y0, _mm256_srai_epi32(u0, 3)), 3),
+                                          _mm256_srai_epi32(_mm256_add_epi32(y1, _mm256_srai_epi32(u1, 3)), 3)),
+                       0, 31);
+        const __m256i pixels = _mm256_permute4x64_epi64(
+            _mm256_or_si256(_mm256_or_si256(_mm256_sll_epi16(red, red_count), _mm256_slli_epi16(green, 5)), blue), 0xD8);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + r * pitch), _mm256_castsi256_si128(pixels));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + (r + 1) * pitch), _mm256_extracti128_si256(pixels, 1));
+    }
+}
+
+} // namespace
+#endif
+
 #if !defined(__SSE2__)
 // The row form's own clamp: the library's template is shared with files built with the fuzzers'
 // comparison tracing.
@@ -289,6 +465,12 @@ static inline int32_t Clamp(int32_t v, int32_t low, int32_t high) { return v < l
 // is past the clamp either way).
 void HNM_IXStoreTile(uint16_t *out, int32_t pitch)
 {
+#if defined(__x86_64__)
+    if (HNM_IXWideVectors) {
+        store_tile_wide(out, pitch, s_red_place, s_green_shift, int16_t(s_green_top));
+        return;
+    }
+#endif
     const int32_t *ys = HNM_IXBlocks[0];
     const int32_t *us = HNM_IXBlocks[1];
     const int32_t *vs = HNM_IXBlocks[2];
@@ -340,7 +522,6 @@ void HNM_IXStoreTile(uint16_t *out, int32_t pitch)
 // Decodes one coded tile into out, rows pitch pixels apart (640 in a film frame).
 void HNM_IXDecodeTile(uint16_t *out, int32_t pitch)
 {
-    HNM_IXRefillNibbles();
     HNM_IXReadBlocks();
     for (int c = 0; c < 3; c++) {
         HNM_IXInverseDCT(HNM_IXBlocks[c], HNM_IXBlockMask[c]);

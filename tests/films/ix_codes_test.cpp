@@ -1,4 +1,4 @@
-// IX pictures: the quality tables, the coefficient codes and the nibble buffer's refill.
+// IX pictures: the quality tables, the coefficient codes and their reading across a long sub-stream.
 #include <gtest/gtest.h>
 
 #include <climits>
@@ -25,7 +25,7 @@ protected:
 struct ReadResult {
     int32_t blocks[3][64];
     uint16_t masks[3];
-    int32_t read;
+    uint64_t read;
 };
 
 ReadResult read_tile(const std::vector<uint8_t> &codes, int32_t quality, std::vector<uint8_t> *keep)
@@ -39,10 +39,8 @@ ReadResult read_tile(const std::vector<uint8_t> &codes, int32_t quality, std::ve
     HNM_IX.length = uint32_t(keep->size());
     HNM_IX.codes = 0;
     HNM_IX.codes_end = HNM_IX.length;
-    HNM_IX.groups_left = (HNM_IX.length + 7) / 8;
     HNM_IXSetQuality(quality);
-    HNM_IXUnpackNibbles();
-    HNM_IXRefillNibbles();
+    HNM_IXStartCodes();
     HNM_IXReadBlocks();
     ReadResult r;
     std::memcpy(r.blocks, HNM_IXBlocks, sizeof r.blocks);
@@ -210,9 +208,9 @@ TEST_F(IxCodes, EachHandlerStoresItsValues)
         EXPECT_EQ(r.blocks[1][0], 2 * HNM_IXQuant[1][0]);
         EXPECT_EQ(r.blocks[2][0], 3 * HNM_IXQuant[2][0]);
         EXPECT_EQ(r.masks[1], 0x0101);
-        EXPECT_EQ(r.read, c.consumed + 6);
+        EXPECT_EQ(r.read, uint64_t(c.consumed + 6));
         const IxTileBlocks ref = IxReferenceReadBlocks(codes, 100);
-        EXPECT_EQ(ref.codes_read, r.read);
+        EXPECT_EQ(uint64_t(ref.codes_read), r.read);
         EXPECT_EQ(0, std::memcmp(ref.blocks, r.blocks, sizeof r.blocks));
     }
 }
@@ -235,7 +233,7 @@ TEST_F(IxCodes, RandomCodesReadAsThePlainReader)
         const int32_t quality = int32_t(n % 101);
         const ReadResult r = read_tile(codes, quality, &keep);
         const IxTileBlocks ref = IxReferenceReadBlocks(codes, quality);
-        ASSERT_EQ(r.read, ref.codes_read) << "stream " << n;
+        ASSERT_EQ(r.read, uint64_t(ref.codes_read)) << "stream " << n;
         ASSERT_EQ(0, std::memcmp(r.blocks, ref.blocks, sizeof r.blocks)) << "stream " << n;
         ASSERT_EQ(0, std::memcmp(r.masks, ref.masks, sizeof r.masks)) << "stream " << n;
     }
@@ -252,7 +250,7 @@ TEST_F(IxCodes, CodesPastTheStreamReadAsZero)
     EXPECT_EQ(r.blocks[0][HNM_IXZigZag[14]], HNM_IXQuant[0][14]);
     EXPECT_EQ(r.blocks[1][0], 0);
     EXPECT_EQ(r.masks[2], 0x0101);
-    EXPECT_EQ(r.read, 16 + 2 + 6);
+    EXPECT_EQ(r.read, uint64_t(16 + 2 + 6));
 }
 
 // Tiles whose codes add up to a given count, for placing a tile at a chosen code position.
@@ -281,8 +279,12 @@ static std::vector<uint8_t> long_tile(uint32_t seed)
     return codes;
 }
 
-TEST_F(IxCodes, RefillKeepsEveryCode)
+TEST_F(IxCodes, LongStreamsKeepEveryCode)
 {
+    // Positions well into a long sub-stream: the whole buffer a tile of the original decoder could
+    // find, and the mark where it moved its unread codes to the start.
+    constexpr int32_t kBuffer = 16384 + 1024;
+    constexpr int32_t kMark = 0x3E00;
     // A whole picture of coded tiles (far more than 16,384 codes) against the straight nibble reader.
     const std::vector<uint16_t> frame = SyntheticFilmFrame(3);
     const IxEncoded intra = EncodeIntra(frame, 90);
@@ -291,10 +293,10 @@ TEST_F(IxCodes, RefillKeepsEveryCode)
     uint32_t start, end;
     std::memcpy(&start, &intra.payload[16], 4);
     std::memcpy(&end, &intra.payload[20], 4);
-    EXPECT_GT((end - start) * 2, 2u * IX_NIBBLE_BUFFER);
+    EXPECT_GT((end - start) * 2, 2u * kBuffer);
     EXPECT_EQ(out, intra.predicted);
 
-    // A tile of 573 codes starting one code before the refill mark reads its codes from the extra room.
+    // A tile of 573 codes starting one code before the mark.
     IxPicture picture;
     picture.intra = true;
     picture.quality = 30;
@@ -303,13 +305,13 @@ TEST_F(IxCodes, RefillKeepsEveryCode)
         picture.tiles.push_back(IxNode::Coded(long_tile(uint32_t(i))));
         at += int32_t(picture.tiles.back().codes.size());
     }
-    while (at + 9 <= IX_REFILL_MARK - 1 - 13) {
+    while (at + 9 <= kMark - 1 - 13) {
         picture.tiles.push_back(IxNode::Coded(dc_tile(0)));
         at += 9;
     }
-    picture.tiles.push_back(IxNode::Coded(dc_tile(IX_REFILL_MARK - 1 - at - 9)));
+    picture.tiles.push_back(IxNode::Coded(dc_tile(kMark - 1 - at - 9)));
     at += int32_t(picture.tiles.back().codes.size());
-    ASSERT_EQ(at, IX_REFILL_MARK - 1);
+    ASSERT_EQ(at, kMark - 1);
     picture.tiles.push_back(IxNode::Coded(long_tile(99)));
     ASSERT_EQ(picture.tiles.back().codes.size(), 573u);
     for (int i = 0; int(picture.tiles.size()) < 80 * 38; i++) {
@@ -318,4 +320,40 @@ TEST_F(IxCodes, RefillKeepsEveryCode)
     const IxWritten w = IxWrite(picture);
     HNM_DecodeIXFrame(w.payload.data(), uint32_t(w.payload.size()), zero.data(), out.data(), nullptr);
     EXPECT_EQ(out, IxReferenceDecode(w.payload, zero));
+}
+
+// The last tiles read up to the sub-stream's end and past it: the codes past the last 8-byte group, and
+// the bytes past the payload, read as 0; the bytes of the group past the sub-stream's end (another
+// sub-stream's, when it is not placed last) read as codes.
+TEST_F(IxCodes, TheLastTilesReadToTheEnd)
+{
+    IxPicture picture;
+    picture.intra = true;
+    picture.quality = 60;
+    size_t codes = 0;
+    for (int t = 0; t < 80 * 38; t++) {
+        picture.tiles.push_back(IxNode::Coded(t >= 80 * 38 - 3 ? long_tile(uint32_t(t)) : dc_tile(t % 7)));
+        codes += picture.tiles.back().codes.size();
+    }
+    // The last tile's last block is its DC value alone, whose low nibble fills the last group's last
+    // nibble; the block's end is read past the sub-stream.
+    std::vector<uint8_t> &last = picture.tiles.back().codes;
+    last.resize(last.size() - 191 + 2);
+    last[last.size() - 2] = 5;
+    last[last.size() - 1] = 9;
+    codes -= 189;
+    picture.tiles[0] = IxNode::Coded(dc_tile(int((16 - codes % 16) % 16)));
+    const std::vector<uint16_t> zero(size_t(IX_PIXELS), 0);
+    std::vector<uint16_t> out(IX_PIXELS);
+    for (int last : {4, 3, 1}) {
+        for (uint32_t cut : {0u, 1u, 2u, 3u, 7u, 8u, 9u, 100u, 287u, 288u, 289u, 300u, 700u, 900u}) {
+            SCOPED_TRACE(testing::Message() << "sub-stream " << last << " last, " << cut << " bytes cut");
+            IxDamage damage;
+            damage.last_stream = last;
+            damage.cut = cut;
+            const IxWritten w = IxWrite(picture, damage);
+            HNM_DecodeIXFrame(w.payload.data(), uint32_t(w.payload.size()), zero.data(), out.data(), nullptr);
+            ASSERT_EQ(out, IxReferenceDecode(w.payload, zero));
+        }
+    }
 }

@@ -13,10 +13,20 @@ using namespace kalder_test;
 
 namespace {
 
-class IxTile : public ::testing::Test {
+// Every case runs on the plain vectors and, where the processor has them, on the 256-bit ones.
+class IxTile : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { HNM_InitIX565(); }
-    void TearDown() override { HNM_InitIX565(); }
+    void SetUp() override
+    {
+        HNM_InitIX565();
+        HNM_IXWideVectors = wide_ && GetParam();
+    }
+    void TearDown() override
+    {
+        HNM_IXWideVectors = wide_;
+        HNM_InitIX565();
+    }
+    const bool wide_ = HNM_IXWideVectors;
 };
 
 struct Block {
@@ -44,7 +54,10 @@ std::vector<int32_t> decoded(Block b)
 
 } // namespace
 
-TEST_F(IxTile, DcOnlyBlockFillsWithItsValue)
+INSTANTIATE_TEST_SUITE_P(Vectors, IxTile, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Wide" : "Plain"; });
+
+TEST_P(IxTile, DcOnlyBlockFillsWithItsValue)
 {
     for (int32_t c : {0, 1, -1, 16 * 127, -16 * 128, 128 * 981, -128 * 981}) {
         Block b;
@@ -54,7 +67,7 @@ TEST_F(IxTile, DcOnlyBlockFillsWithItsValue)
     }
 }
 
-TEST_F(IxTile, PassOrderFollowsTheMasks)
+TEST_P(IxTile, PassOrderFollowsTheMasks)
 {
     // A coefficient in row 7 makes the row byte negative: the rows go first.
     Block row7;
@@ -83,7 +96,7 @@ TEST_F(IxTile, PassOrderFollowsTheMasks)
 
 // Blocks with coefficients in random rows and columns, from one alone to every place, at every size up to
 // the largest, each transformed as the rule says: the order its mask gives, the shortcuts where they apply.
-TEST_F(IxTile, RandomBlocksFollowTheRule)
+TEST_P(IxTile, RandomBlocksFollowTheRule)
 {
     uint32_t seed = 2024;
     auto next = [&seed] {
@@ -110,7 +123,7 @@ TEST_F(IxTile, RandomBlocksFollowTheRule)
 
 // The colour conversion of every colour difference through and past its clamps, and of luminance from
 // black to past white, against the plain pixel rule, in both layouts.
-TEST_F(IxTile, ColourConversionOverEveryDifference)
+TEST_P(IxTile, ColourConversionOverEveryDifference)
 {
     std::vector<std::array<int32_t, 3>> samples;
     for (int32_t d = -5000; d <= 9000; d++) {
@@ -150,7 +163,7 @@ TEST_F(IxTile, ColourConversionOverEveryDifference)
     }
 }
 
-TEST_F(IxTile, FlatTilesGiveTheirGrey)
+TEST_P(IxTile, FlatTilesGiveTheirGrey)
 {
     // Quality 100: a DC value d scales to 16d, so luminance is y = d + 128 and the colour differences 0.
     struct Case {
@@ -178,7 +191,7 @@ TEST_F(IxTile, FlatTilesGiveTheirGrey)
     }
 }
 
-TEST_F(IxTile, ColourConversionSaturates)
+TEST_P(IxTile, ColourConversionSaturates)
 {
     struct Case {
         const char *name;
@@ -213,7 +226,7 @@ TEST_F(IxTile, ColourConversionSaturates)
     }
 }
 
-TEST_F(IxTile, ExtremeCoefficientsStayDefined)
+TEST_P(IxTile, ExtremeCoefficientsStayDefined)
 {
     // The largest coefficient is 128 x 981 (quality 0, the factor 31521); every sign pattern of it in
     // every place runs both passes without overflow, and matches the rule as written.
@@ -253,7 +266,7 @@ TEST_F(IxTile, ExtremeCoefficientsStayDefined)
     EXPECT_EQ(out, IxReferenceDecode(w.payload, zero));
 }
 
-TEST_F(IxTile, TileRoutineTakesItsPitch)
+TEST_P(IxTile, TileRoutineTakesItsPitch)
 {
     // The twin with 2,048-pixel rows stores the same tile, rows further apart.
     for (int i = 0; i < 64; i++) {
