@@ -27,7 +27,6 @@ void HNM_IXSetQuality(int32_t q);
 // The table state, shared by the three parts of the decoder (codes, tile, picture passes).
 extern int32_t HNM_IXQuant[3][64];             // dequantisation entry of each component, zig-zag order
 extern const uint8_t HNM_IXZigZag[64];         // row-major position of the k-th coefficient
-extern uint16_t HNM_IXMask[64];                // row/column bits of the k-th coefficient's position
 extern int32_t HNM_IXBlocks[3][64];            // the tile's coefficient blocks, row-major
 extern uint16_t HNM_IXBlockMask[3];
 extern int32_t HNM_IXSpiral[4096];             // pixel offsets of the spiral copies

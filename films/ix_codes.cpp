@@ -14,7 +14,6 @@ HNM_IXStreams HNM_IX;
 int32_t HNM_IXQuant[3][64];
 int32_t HNM_IXBlocks[3][64];
 uint16_t HNM_IXBlockMask[3];
-uint16_t HNM_IXMask[64];
 
 const uint8_t HNM_IXZigZag[64] = {
     0,  1,  8,  16, 9,  2,  3,  10, 17, 24, 32, 25, 18, 11, 4,  5,  12, 19, 26, 33, 40, 48,
@@ -187,13 +186,11 @@ static const int32_t kSingleValues[16] = {1, 2, 3, 4, 5, 6, 7, 8, -8, -7, -6, -5
 namespace {
 
 // What a code does, from the code and its first two argument nibbles: the values it stores (0 where
-// none), the positions it skips before them, how many it stores (3 sends it to slow_code) and the
-// nibbles it reads.
+// none), the positions it skips before them and how many it stores (3 sends it to slow_code).
 struct CodeStep {
     int8_t value[2];
     uint8_t skip;
     uint8_t count;
-    uint8_t consumed;
     uint8_t end;
 };
 
@@ -214,7 +211,6 @@ struct CodeWords {
 constexpr CodeStep MakeStep(int code, int a, int b)
 {
     CodeStep c{};
-    c.consumed = 1;
     switch (code) {
     case 0: c.end = 1; break;
     case 1: c.skip = 5; break;
@@ -226,30 +222,25 @@ constexpr CodeStep MakeStep(int code, int a, int b)
     case 8:
         c.skip = uint8_t(((a >> 2) & 3) + 1);
         c.count = (a & 3) != 0 ? 3 : 2;
-        c.consumed = 3;
         c.value[0] = int8_t(kPairValues[b >> 2]);
         c.value[1] = int8_t(kPairValues[b & 3]);
         break;
     case 9:
         c.skip = uint8_t(((a >> 2) & 3) + 1);
         c.count = (a & 3) != 0 ? 3 : 1;
-        c.consumed = 3;
         c.value[0] = int8_t(kSingleValues[b]);
         break;
     case 10:
         c.count = 2;
-        c.consumed = 2;
         c.value[0] = int8_t(kPairValues[a >> 2]);
         c.value[1] = int8_t(kPairValues[a & 3]);
         break;
     case 11:
         c.count = 1;
-        c.consumed = 2;
         c.value[0] = int8_t(kSingleValues[a]);
         break;
     case 12:
         c.count = 2;
-        c.consumed = 3;
         c.value[0] = int8_t(kSingleValues[a]);
         c.value[1] = int8_t(kSingleValues[b]);
         break;
@@ -257,7 +248,6 @@ constexpr CodeStep MakeStep(int code, int a, int b)
     case 14: c.skip = 1; break;
     default:
         c.count = 1;
-        c.consumed = 3;
         c.value[0] = int8_t((a >= 8 ? a - 16 : a) * 16 + b);
         break;
     }

@@ -43,10 +43,6 @@ static int32_t s_green_top = 62;
 
 void HNM_IXInitTables()
 {
-    for (int k = 0; k < 64; k++) {
-        const int32_t p = HNM_IXZigZag[k];
-        HNM_IXMask[k] = uint16_t(((1u << (p >> 3)) << 8) | (1u << (p & 7)));
-    }
     for (int32_t v = -256; v < 512; v++) {
         s_table_a[v + 256] = (16 * v + 8) / 10;
         s_table_b[v + 256] = v / 3;
