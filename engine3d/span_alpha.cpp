@@ -8,7 +8,7 @@
 #include <emmintrin.h>
 #endif
 
-#include "engine3d/span_routines.h"
+#include "engine3d/span_walk.h"
 
 uint32_t SPAN_ScaleTables[SCALE_TABLE_COUNT][32][256];
 int32_t SPAN_ScaleFormat = -1;
@@ -189,11 +189,77 @@ void Span_Check_Format(int32_t rgb555)
     }
 }
 
-void Span_Alpha_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
+#if defined(__SSE2__)
+namespace {
+
+// The affine alpha span in one pass: each group of eight texels goes through the shading row into
+// vector lanes and is blended there, with no staged colours. The offsets are those Span_Affine reads
+// (Span_Affine_Groups8), so the pixels are the same as its colours blended by Blend_Run. The last eight
+// pixels are blended from the frame before any group is written, as Blend_Run ends a span; a span
+// shorter than eight is blended in spare lanes (the offsets past its end stay inside the map).
+template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *s)
+{
+    const Layout &l = Rgb555 ? kLayout555 : kLayout565;
+    const Span_Texture tex = Span_Get_Texture(s);
+    const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
+    const __m128i k = _mm_set1_epi16(int16_t(Alpha_Level(s[SURF_COLOUR + 1])));
+    Span_Affine_Walk a(s, x_start);
+    __m128i colour8 = _mm_setzero_si128();
+    const auto gather = [&](auto lane, int32_t, uint32_t at) {
+        colour8 = _mm_insert_epi16(colour8, Span_Row_Colour(colours, tex.texels[at]), decltype(lane)::value);
+    };
+    if (count < 8) {
+        if (count < 1) {
+            return;
+        }
+        alignas(16) uint16_t d8[8] = {};
+        std::memcpy(d8, dst, size_t(count) * 2);
+        Span_Affine_Groups8(a, 1, gather, [](int32_t) {});
+        _mm_store_si128(reinterpret_cast<__m128i *>(d8), Blend8(l, colour8, _mm_load_si128(reinterpret_cast<const __m128i *>(d8)), k));
+        std::memcpy(dst, d8, size_t(count) * 2);
+        return;
+    }
+    const auto load = [](const uint16_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    const auto store = [](uint16_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); };
+    uint16_t *const last = dst + count - 8;
+    __m128i end = _mm_setzero_si128();
+    Span_Affine_Lanes lanes = Span_Affine_Lanes_At(a);
+    if (count % 8 != 0) {
+        Span_Affine_Lanes from = Span_Affine_Lanes_On(lanes, a, count - 8);
+        Span_Affine_Lanes8(from, 1, gather, [&](int32_t) { end = Blend8(l, colour8, load(last), k); });
+    }
+    Span_Affine_Lanes8(lanes, count / 8, gather, [&](int32_t at) { store(dst + at, Blend8(l, colour8, load(dst + at), k)); });
+    if (count % 8 != 0) {
+        store(last, end);
+    }
+}
+
+} // namespace
+#endif
+
+namespace {
+
+// The affine alpha span through the stage: before a format's tables are built (black), and without SSE2.
+[[gnu::noinline]] void Alpha_Affine_Staged(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
 {
     uint16_t *src = Stage(count);
     Span_Affine(src, count, x_start, surface);
     Blend_Span(dst, src, count, W_Ptr(surface)[SURF_COLOUR + 1]);
+}
+
+} // namespace
+
+void Span_Alpha_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
+{
+#if defined(__SSE2__)
+    if (SPAN_ScaleFormat == 0) {
+        return Alpha_Affine<false>(dst, count, x_start, W_Ptr(surface));
+    }
+    if (SPAN_ScaleFormat == 1) {
+        return Alpha_Affine<true>(dst, count, x_start, W_Ptr(surface));
+    }
+#endif
+    Alpha_Affine_Staged(dst, count, x_start, surface);
 }
 
 void Span_Alpha_Persp(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)

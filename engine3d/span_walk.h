@@ -39,6 +39,60 @@ struct Span_Affine_Walk {
     }
 };
 
+#if defined(__SSE2__)
+// u and v of four pixels in 32-bit lanes, and their steps over four pixels: where the groups of eight
+// of Span_Affine_Lanes8 stand.
+struct Span_Affine_Lanes {
+    __m128i u, v, du4, dv4;
+};
+
+// The lanes of the pixel `a` stands at and the three after it.
+inline Span_Affine_Lanes Span_Affine_Lanes_At(const Span_Affine_Walk &a)
+{
+    const uint32_t u = a.u, v = a.v, du = a.du, dv = a.dv;
+    return {_mm_setr_epi32(int32_t(u), int32_t(u + du), int32_t(u + 2 * du), int32_t(u + 3 * du)),
+            _mm_setr_epi32(int32_t(v), int32_t(v + dv), int32_t(v + 2 * dv), int32_t(v + 3 * dv)),
+            _mm_set1_epi32(int32_t(4 * du)), _mm_set1_epi32(int32_t(4 * dv))};
+}
+
+// The same lanes moved on by n pixels (u and v plus n steps, wrapping at 32 bits as stepping does).
+inline Span_Affine_Lanes Span_Affine_Lanes_On(const Span_Affine_Lanes &l, const Span_Affine_Walk &a, int32_t n)
+{
+    return {_mm_add_epi32(l.u, _mm_set1_epi32(int32_t(uint32_t(n) * a.du))),
+            _mm_add_epi32(l.v, _mm_set1_epi32(int32_t(uint32_t(n) * a.dv))), l.du4, l.dv4};
+}
+
+// Walks `groups` groups of eight pixels from the lanes and leaves them after the last, calling f and
+// done as Span_Affine_Groups8 does.
+template <class F, class D> inline void Span_Affine_Lanes8(Span_Affine_Lanes &l, int32_t groups, F &&f, D &&done)
+{
+    const __m128i rows = _mm_set1_epi32(int32_t(0xFFFFFF00u));
+    const auto offsets = [&rows](__m128i uu, __m128i vv) {
+        // Lanes of 32 bits: the offsets kept inside the map are their low halves, the even 16-bit lanes.
+        return _mm_add_epi32(_mm_and_si128(_mm_srai_epi32(vv, 8), rows), _mm_srai_epi32(uu, 16));
+    };
+    __m128i u0 = l.u, v0 = l.v;
+    for (int32_t g = 0; g < groups; g++) {
+        const __m128i u1 = _mm_add_epi32(u0, l.du4), v1 = _mm_add_epi32(v0, l.dv4);
+        const __m128i lo = offsets(u0, v0), hi = offsets(u1, v1);
+        const int32_t k = g * 8;
+        f(std::integral_constant<int, 0>{}, k + 0, uint32_t(_mm_extract_epi16(lo, 0)));
+        f(std::integral_constant<int, 1>{}, k + 1, uint32_t(_mm_extract_epi16(lo, 2)));
+        f(std::integral_constant<int, 2>{}, k + 2, uint32_t(_mm_extract_epi16(lo, 4)));
+        f(std::integral_constant<int, 3>{}, k + 3, uint32_t(_mm_extract_epi16(lo, 6)));
+        f(std::integral_constant<int, 4>{}, k + 4, uint32_t(_mm_extract_epi16(hi, 0)));
+        f(std::integral_constant<int, 5>{}, k + 5, uint32_t(_mm_extract_epi16(hi, 2)));
+        f(std::integral_constant<int, 6>{}, k + 6, uint32_t(_mm_extract_epi16(hi, 4)));
+        f(std::integral_constant<int, 7>{}, k + 7, uint32_t(_mm_extract_epi16(hi, 6)));
+        done(k);
+        u0 = _mm_add_epi32(u1, l.du4);
+        v0 = _mm_add_epi32(v1, l.dv4);
+    }
+    l.u = u0;
+    l.v = v0;
+}
+#endif
+
 // Walks `groups` groups of eight pixels from where `a` stands and leaves `a` after the last. For each
 // pixel k = 0 .. 8 * groups - 1 in order it calls f(lane, k, offset), lane k % 8 as a type's constant
 // (std::integral_constant) and offset the one Texel() gives; after each group it calls done(first k).
@@ -46,6 +100,12 @@ struct Span_Affine_Walk {
 // k steps, which wraps at 32 bits exactly as stepping one at a time does.
 template <class F, class D> inline void Span_Affine_Groups8(Span_Affine_Walk &a, int32_t groups, F &&f, D &&done)
 {
+#if defined(__SSE2__)
+    Span_Affine_Lanes lanes = Span_Affine_Lanes_At(a);
+    Span_Affine_Lanes8(lanes, groups, f, done);
+    a.u += uint32_t(8 * groups) * a.du;
+    a.v += uint32_t(8 * groups) * a.dv;
+#else
     using L0 = std::integral_constant<int, 0>;
     using L1 = std::integral_constant<int, 1>;
     using L2 = std::integral_constant<int, 2>;
@@ -54,35 +114,6 @@ template <class F, class D> inline void Span_Affine_Groups8(Span_Affine_Walk &a,
     using L5 = std::integral_constant<int, 5>;
     using L6 = std::integral_constant<int, 6>;
     using L7 = std::integral_constant<int, 7>;
-#if defined(__SSE2__)
-    const uint32_t u = a.u, v = a.v, du = a.du, dv = a.dv;
-    __m128i u0 = _mm_setr_epi32(int32_t(u), int32_t(u + du), int32_t(u + 2 * du), int32_t(u + 3 * du));
-    __m128i v0 = _mm_setr_epi32(int32_t(v), int32_t(v + dv), int32_t(v + 2 * dv), int32_t(v + 3 * dv));
-    const __m128i du4 = _mm_set1_epi32(int32_t(4 * du)), dv4 = _mm_set1_epi32(int32_t(4 * dv));
-    const __m128i rows = _mm_set1_epi32(int32_t(0xFFFFFF00u));
-    const auto offsets = [&rows](__m128i uu, __m128i vv) {
-        // Lanes of 32 bits: the offsets kept inside the map are their low halves, the even 16-bit lanes.
-        return _mm_add_epi32(_mm_and_si128(_mm_srai_epi32(vv, 8), rows), _mm_srai_epi32(uu, 16));
-    };
-    for (int32_t g = 0; g < groups; g++) {
-        const __m128i u1 = _mm_add_epi32(u0, du4), v1 = _mm_add_epi32(v0, dv4);
-        const __m128i lo = offsets(u0, v0), hi = offsets(u1, v1);
-        const int32_t k = g * 8;
-        f(L0{}, k + 0, uint32_t(_mm_extract_epi16(lo, 0)));
-        f(L1{}, k + 1, uint32_t(_mm_extract_epi16(lo, 2)));
-        f(L2{}, k + 2, uint32_t(_mm_extract_epi16(lo, 4)));
-        f(L3{}, k + 3, uint32_t(_mm_extract_epi16(lo, 6)));
-        f(L4{}, k + 4, uint32_t(_mm_extract_epi16(hi, 0)));
-        f(L5{}, k + 5, uint32_t(_mm_extract_epi16(hi, 2)));
-        f(L6{}, k + 6, uint32_t(_mm_extract_epi16(hi, 4)));
-        f(L7{}, k + 7, uint32_t(_mm_extract_epi16(hi, 6)));
-        done(k);
-        u0 = _mm_add_epi32(u1, du4);
-        v0 = _mm_add_epi32(v1, dv4);
-    }
-    a.u = u + uint32_t(8 * groups) * du;
-    a.v = v + uint32_t(8 * groups) * dv;
-#else
     for (int32_t g = 0; g < groups; g++) {
         const int32_t k = g * 8;
         f(L0{}, k + 0, a.Texel()), a.Step();

@@ -210,6 +210,43 @@ TEST_F(AlphaSpanTest, PerspectiveAlphaIsTheLevelByteOverEverySegmentLength)
     }
 }
 
+// The -13 span blends, over every length and from any column, what the affine span draws on the same
+// surface: its groups of eight, the last eight that overlap them and the spans shorter than a group read
+// the same texels as stepping one pixel at a time.
+TEST_F(AlphaSpanTest, AffineAlphaOverEveryLengthBlendsTheAffineSpansColours)
+{
+    FillHashTexels(texels());
+    Set8(SURF_SHADE, 4);
+    Set32(SURF_X, 2 << 12);
+    Set32(SURF_U, 0x00FD8123); // u runs off the row's end into the next, v upwards across rows
+    Set32(SURF_V, 0x00307F00);
+    Set32(SURF_U_X, 0x00013A5C);
+    Set32(SURF_V_X, -0x00004E21);
+    for (bool rgb555 : {false, true}) {
+        rgb555 ? Build_Shade_Tables() : Build_Shade_Tables_565();
+        for (int32_t x_start : {3, 8}) {
+            for (int32_t count = 1; count <= 41; count++) {
+                std::fill(std::begin(line), std::end(line), 0);
+                Draw(2, x_start, count);
+                const std::vector<uint16_t> source = Line();
+                for (uint8_t level : {uint8_t(1), uint8_t(19), uint8_t(31), uint8_t(77)}) {
+                    SetColour(uint16_t(level << 8));
+                    Backdrop();
+                    const std::vector<uint16_t> before = Line();
+                    Draw(-13, x_start, count);
+                    for (int32_t x = 0; x < 320; x++) {
+                        const bool in = x >= x_start && x < x_start + count;
+                        const uint16_t want =
+                            in ? Expected(source[size_t(x)], before[size_t(x)], level > 31 ? 31 : level, rgb555) : before[size_t(x)];
+                        ASSERT_EQ(line[x], want) << (rgb555 ? "555" : "565") << " start " << x_start << " count " << count
+                                                 << " level " << int(level) << " column " << x;
+                    }
+                }
+            }
+        }
+    }
+}
+
 // 16-bit texels at (u, 5): the colour index through the surface's shading row, the alpha from the high
 // byte, held to 31.
 TEST_F(AlphaSpanTest, TexelAlphaTypesBlendEachTexelAtItsOwnLevel)

@@ -372,9 +372,12 @@ TEST_F(SpanEdgeOfAreaTest, FarCoordinatesStayInsideTheMap)
     FarAffine();
     Set32(SURF_GOURAUD_SHADE, 0x7FFFFFFF); // far past the 32 rows
     Set32(SURF_GOURAUD_SHADE_X, 0x10000000);
-    for (int32_t type : {2, -3, -14, 22, 11}) {
+    Build_Shade_Tables_565(); // the alpha type blends only once a format is built
+    for (int32_t type : {2, -3, -13, -14, 22, 11}) {
         Draw(type, 0, 300);
     }
+    Draw(-13, 0, 3); // a span shorter than a group of eight
+    ResetBlendTables();
     Draw(2, 0, 300);
     for (int32_t k = 0; k < 300; k++) {
         ASSERT_EQ(line[k], map[AffineTexel(kFarU, kFarV, k, kFarDu, kFarDv)]);

@@ -2,6 +2,8 @@
 // quick), and every end-to-end test writes one. Under ctest the films are encoded once per test run:
 // KALDER_FILM_CACHE names a folder that the run's first test fills and the others read. Without it
 // (a test program run by hand) every film is encoded afresh, so a changed encoder is never hidden.
+// The 3D scenes' images (tests/support/scenes.cpp) are kept there the same way: the largest take
+// seconds to build under the sanitizers, and each test program builds them again.
 #pragma once
 #include <cstdint>
 #include <functional>

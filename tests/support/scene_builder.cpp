@@ -240,9 +240,11 @@ SceneArea::SceneArea(size_t size, int32_t width, int32_t height) : ImageArea(siz
     Set_Viewport_Fov(width, height, 0, 0, 76.36f);
 }
 
-OBJ_Handle SceneArea::Load(const std::string &file, const ImageBuilder &image)
+OBJ_Handle SceneArea::Load(const std::string &file, const ImageBuilder &image) { return Load(file, image.Finish().bytes); }
+
+OBJ_Handle SceneArea::Load(const std::string &file, const std::vector<uint8_t> &image)
 {
-    MemFiles_Add(file, image.Finish().bytes);
+    MemFiles_Add(file, image);
     OBJ_Handle h = Load_Obj(file.c_str());
     if (h < 0 || Link_Obj(h, 0) != 0) {
         return -1;

@@ -66,6 +66,8 @@ public:
     explicit SceneArea(size_t size = 7850000, int32_t width = 640, int32_t height = 480);
     // Loads the image as the named file and links its root under the root camera; -1 on failure.
     OBJ_Handle Load(const std::string &file, const ImageBuilder &image);
+    // The same for an image already finished.
+    OBJ_Handle Load(const std::string &file, const std::vector<uint8_t> &image);
     // The record of a handle, as a work-area offset.
     static Addr Record(OBJ_Handle h);
 };

@@ -14,6 +14,7 @@
 #include "engine3d/raster.h"
 #include "engine3d/render.h"
 #include "engine3d/view.h"
+#include "tests/support/film_cache.h"
 #include "tests/support/hmap_writer.h"
 #include "tests/support/span_texture.h"
 #include "tests/support/mem_file_source.h"
@@ -492,8 +493,15 @@ OBJ_Handle LoadScene(SceneArea &area, const std::string &name)
     if (IsGolden(name)) {
         SetGoldenView();
     }
-    const ImageBuilder image = SceneImage(name);
-    if (!image.Has("rec0")) {
+    // The large scenes take far longer to build than to load and draw (grid-78k's million links): under
+    // ctest each scene's image is built once a run and read from the film cache after. The rectangle is
+    // laid out on the current view, and built each time.
+    auto build = [&] {
+        const ImageBuilder built = SceneImage(name);
+        return built.Has("rec0") ? built.Finish().bytes : std::vector<uint8_t>();
+    };
+    const std::vector<uint8_t> image = name == "rectangle" ? build() : CachedFilm("scene-" + name + ".3dc", build);
+    if (image.empty()) {
         return -1;
     }
     AddMaterials();

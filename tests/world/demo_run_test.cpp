@@ -17,6 +17,7 @@
 #include "plat/test.h"
 #include "tests/support/core_state.h"
 #include "tests/support/demo_level.h"
+#include "tests/support/film_cache.h"
 #include "tests/support/golden.h"
 #include "tests/support/iv_film.h"
 #include "tests/support/iv_model.h"
@@ -259,7 +260,10 @@ TEST_F(DemoRunTest, TheExitsLeadToTheEndOfTheGame)
     int film_whole = 0;
     // The film's last picture as the 640 x 480 screen shows it, between black bands.
     std::vector<uint16_t> film_end(640 * 480, 0);
-    kalder_test::IvModelBlit(kalder_test::IvSyntheticFilm().decoded.back().data(), film_end, 640, 480,
+    // The picture comes from the run's film cache: encoding the film for it took most of this case.
+    const std::vector<uint8_t> last_picture =
+        kalder_test::CachedFilm("demo-iv-last-picture", [] { return kalder_test::IvSyntheticFilm().decoded.back(); });
+    kalder_test::IvModelBlit(last_picture.data(), film_end, 640, 480,
                              kalder_test::IvPairTable(kalder_test::IvSyntheticPalette(), false).data(), 5);
     options.between_rounds = [&](int round) {
         if (round == 20) {
