@@ -519,6 +519,43 @@ shot_until() { # png, test, [test arguments]
     done
 }
 
+# Like shot_until, for a state that lasts only a second or two on the screen: the screenshots of the
+# window follow one another as fast as the X server gives them (three or four a second on a loaded
+# machine), each measured by a process of its own while the next ones are taken, so that the time a
+# measure takes there (about a second) does not thin out the pictures that fall inside the state. The
+# first picture that holds is left as $out/<png>.png (the newest one when none did); false when none
+# did within wait_limit seconds.
+shot_until_quick() { # png, test, [test arguments]
+    quick_png=$out/$1.png
+    quick_dir=$out/$1-shots
+    shift
+    rm -rf "$quick_dir"
+    mkdir -p "$quick_dir"
+    quick_pids=
+    quick_n=0
+    give_up=$(($(date +%s) + wait_limit))
+    until ls "$quick_dir" | grep -q 'held$' || [ "$(date +%s)" -ge "$give_up" ]; do
+        quick_n=$((quick_n + 1))
+        import -window "$window" "$quick_dir/$quick_n.png"
+        ("$@" "$quick_dir/$quick_n.png" && : >"$quick_dir/$quick_n.held") &
+        quick_pids="$quick_pids $!"
+        # At most four measures at a time: the oldest is waited for.
+        if [ "$(echo $quick_pids | wc -w)" -gt 4 ]; then
+            oldest=${quick_pids# }
+            oldest=${oldest%% *}
+            wait "$oldest"
+            quick_pids=${quick_pids#* "$oldest"}
+        fi
+    done
+    for quick_pid in $quick_pids; do
+        wait "$quick_pid"
+    done
+    held=$(ls "$quick_dir" | sed -n 's/\.held$//p' | sort -n | head -n 1)
+    cp "$quick_dir/${held:-$quick_n}.png" "$quick_png"
+    rm -rf "$quick_dir"
+    [ -n "$held" ]
+}
+
 # Whether a screenshot shows the game's own frame: the HUD's life pyramid lit in the bottom band (x 18..87,
 # y 396..475 of the 640x480 picture, which shows from x0 scaled num/den). The title never draws there
 # (its film runs between black bands, rows 88..391, and its label and cells lie above row 392), so
@@ -587,12 +624,21 @@ hue_is() { # hue, x, y, png
     [ "$(hue "$4" "$2" "$3")" = "$1" ]
 }
 
+# The pixels of a screenshot's box, one "r g b" line each, row after row. The bytes go through od: the
+# same box as ImageMagick's text listing ("x,y: (r,g,b) ...") takes five times as long, about three
+# seconds a picture on a loaded machine, which is longer than some of the states the scenarios wait for
+# last.
+box_pixels() { # png, geometry WxH+X+Y
+    convert "$1" -crop "$2" +repage -depth 8 rgb:- | od -An -v -tu1 -w3
+}
+
 # The topmost row of the hero's tan outline in the 3D view (rows 0..389), 999 without it.
 hero_top() { # png
-    convert "$1" -crop 640x390+0+0 +repage -depth 8 txt:- | awk -F'[(),:]' 'NR > 1 {
-        r = $4; g = $5; b = $6
+    box_pixels "$1" 640x390+0+0 | awk '{
+        r = $1; g = $2; b = $3
         if (r > 200 && g >= 165 && g <= 215 && b >= 125 && b <= 180 && r - b >= 55 && r - b <= 100) {
-            if (top == "" || $2 + 0 < top) { top = $2 + 0 }
+            y = int((NR - 1) / 640)
+            if (top == "" || y < top) { top = y }
         }
     } END { print (top == "" ? 999 : top) }'
 }
@@ -1440,28 +1486,26 @@ panels_scenario() {
 # which take the colour of the floor and the sky behind them (blue above red by 25..80, green not
 # below red); and the pale yellow of a glow ball over the scene.
 figure_pixels() { # png, geometry WxH+X+Y
-    convert "$1" -crop "$2" +repage -depth 8 txt:- | awk -F'[(),]' 'NR > 1 {
-        r = $3; g = $4; b = $5
+    box_pixels "$1" "$2" | awk '{
+        r = $1; g = $2; b = $3
         if (r > 200 && g >= 165 && g <= 215 && b >= 125 && b <= 180 && r - b >= 55 && r - b <= 100) { outline++ }
         else if (b > 140 && b - r >= 25 && b - r <= 80 && g >= r) { copy++ }
         else if (r > 150 && g > 150 && r - b > 40 && g - b > 40 && r - g < 40 && g - r < 40) { ball++ }
     } END { print outline + 0, copy + 0, ball + 0 }'
 }
 
-# Whether the spirit's see-through stand-in shows beside the hero, with no glow ball over them: more
-# than 150 pixels of its blue, and four times as many as before the cast. The ball's pale yellow
-# covers about 12000 pixels; Project1's mana spheres and motes show up to about 2000 of it.
-stand_in_shown() { # see-through pixels before, png
+# Whether Up has walked the spirit's stand-in away from the hero, the camera after it: its see-through
+# blue on more than 1000 pixels and four times as many as before the cast, the hero's tan outline on
+# less than a quarter as many (left behind the camera, or small far off), and no glow ball (whose pale
+# yellow covers about 20000 pixels after the cast; Project1's mana spheres and motes show up to about
+# 2000 of it). A stand-in that stays beside the hero leaves him large in the view (about 2700 pixels of
+# outline to its 1200 of blue, for the whole flight); without the stand-in Project1 shows up to about
+# 250 pixels of that blue (the water under the lights). At the hundred frames a second the game draws,
+# the state comes about 3 s after the cast, once the camera has passed the hero, and lasts the two
+# seconds or so left of the flight: shot_until_quick looks for it.
+stand_in_ahead() { # see-through pixels before, png
     set -- "$1" $(figure_pixels "$2" "$view")
-    [ "$3" -gt 150 ] && [ "$3" -gt $((4 * $1)) ] && [ "$4" -lt 4000 ]
-}
-
-# Whether the view has moved since special-vid (more than 10000 pixels of the floor below the water)
-# with the stand-in still in it (more than 50 pixels of its see-through blue, of which Project1 shows
-# none without it).
-view_moved_with_stand_in() { # png
-    set -- "$1" $(figure_pixels "$1" "$view")
-    [ "$3" -gt 50 ] && [ "$(floor_difference "$out/special-vid.png" "$1")" -gt 10000 ]
+    [ "$3" -gt 1000 ] && [ "$3" -gt $((4 * $1)) ] && [ $((4 * $2)) -lt "$3" ] && [ "$4" -lt 4000 ]
 }
 
 # Whether the hero's tan outline shows in the 3D view (more than 100 pixels of it).
@@ -1474,10 +1518,10 @@ hero_outline_shows() { # png
 # of its pixels, which halves where a light pales the outline out of its tan, the span only follows
 # the hero's size on screen.
 hero_height() { # png
-    convert "$1" -crop 640x390+0+0 +repage -depth 8 txt:- | awk -F'[(),:]' 'NR > 1 {
-        r = $4; g = $5; b = $6
+    box_pixels "$1" 640x390+0+0 | awk '{
+        r = $1; g = $2; b = $3
         if (r > 200 && g >= 165 && g <= 215 && b >= 125 && b <= 180 && r - b >= 55 && r - b <= 100) {
-            y = $2 + 0
+            y = int((NR - 1) / 640)
             if (top == "" || y < top) { top = y }
             if (bottom == "" || y > bottom) { bottom = y }
         }
@@ -1485,10 +1529,10 @@ hero_height() { # png
 }
 
 # Whether the spirit's flight is over: the stand-in's see-through blue down to a quarter of what it
-# showed after the cast, no glow ball, and the hero seen as before the cast, from the camera's own
+# showed while it walked, no glow ball, and the hero seen as before the cast, from the camera's own
 # distance behind him: his outline as tall as it was, within a half and twice (while the camera
 # follows the stand-in beside him, he shows far larger, or not at all).
-hero_returned() { # outline's height before, see-through after, png
+hero_returned() { # outline's height before, see-through while steered, png
     height=$(hero_height "$3")
     set -- "$1" "$2" $(figure_pixels "$3" "$view")
     [ "$4" -lt $(($2 / 4)) ] && [ "$height" -gt $(($1 / 2)) ] && [ "$height" -lt $((2 * $1)) ] && [ "$5" -lt 4000 ]
@@ -1547,28 +1591,26 @@ special_scenario() {
     set -- $(figure_pixels "$out/special-before.png" "$view")
     copy_before=$2
     height_before=$(hero_height "$out/special-before.png")
-    # Key 3 chooses the hand slot when it goes down and casts when it comes up: held over a frame.
+    # Key 3 chooses the hand slot when it goes down and casts when it comes up: held over a frame. The
+    # spirit's flight lasts 512 of the game's frames, about five seconds at the hundred frames a second
+    # it draws here, loaded or not, so Up goes down at once with the cast, before any picture is taken:
+    # the hero plays his cast whatever the arrows say, and the stand-in walks from its first frame, the
+    # camera after it, while the hero stands. (Pressed after a picture of the stand-in, Up came after the
+    # flight on a loaded machine, and walked the hero.) A glow ball round the two for half a second, then
+    # the camera comes up behind the hero and passes him.
     tap 3
-    # The cast, then a glow ball round the two for a second or two: the picture waits for it to go and
-    # the stand-in to show.
-    shot_until special-vid stand_in_shown "$copy_before"
-    check "special-vid: the see-through stand-in beside the hero, once the glow ball has gone ($copy_before pixels before)" 0 "$?"
-    # Up walks the stand-in and the camera after it, while the hero stands: Up is held until the view
-    # has moved with the stand-in still in it, measured on the floor's checker below the water with a
-    # fuzz of 10% for the flickering lights, as the saves scenario does. Once the spirit's flight is
-    # over (512 frames) the stand-in goes and the camera comes back to the hero.
-    set -- $(figure_pixels "$out/special-vid.png" "$view")
-    copy_after=$2
     xdotool keydown Up
-    shot_until special-steered view_moved_with_stand_in
+    shot_until_quick special-steered stand_in_ahead "$copy_before"
     steered=$?
     xdotool keyup Up
     set -- $(figure_pixels "$out/special-steered.png" "$view")
-    check "special-steered: Up moves the view with the stand-in ($(floor_difference "$out/special-vid.png" "$out/special-steered.png") floor pixels changed, see-through $2)" 0 "$steered"
-    # The flight counts the game's frames: a loaded machine draws fewer of them a second, so this one
-    # wait is given two minutes.
+    copy_steered=$2
+    check "special-steered: Up walks the stand-in ahead of the hero, the camera after it (see-through $2, $copy_before before the cast; hero's outline $1)" 0 "$steered"
+    # Once the flight is over the stand-in goes and the camera comes back to the hero. The flight counts
+    # the game's frames: a loaded machine draws fewer of them a second, so this one wait is given two
+    # minutes.
     wait_limit=120
-    shot_until special-returned hero_returned "$height_before" "$copy_after"
+    shot_until special-returned hero_returned "$height_before" "$copy_steered"
     returned=$?
     wait_limit=60
     set -- $(figure_pixels "$out/special-returned.png" "$view")

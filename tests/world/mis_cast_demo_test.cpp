@@ -1,8 +1,10 @@
 // Casts on the demo installation, through the whole program headless: the hero's bolt (type 0x1 from
 // its second spell slot, key 1) in flight ahead of it, the follow camera over the hero's shoulder in
-// its fight stance and in the high preset of Alt+9, and the sword the sword spell puts in its hand.
+// its fight stance and in the high preset of Alt+9, the sword the sword spell puts in its hand, and the
+// spirit's stand-in walked by Up held from the cast on.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -21,8 +23,10 @@
 #include "tests/support/play_trace.h"
 #include "tests/world/demo_run_fixture.h"
 #include "world/actor.h"
+#include "world/cam.h"
 #include "world/fgt.h"
 #include "world/mis.h"
+#include "world/spc.h"
 #include "world/wpn.h"
 
 namespace {
@@ -196,24 +200,35 @@ TEST_F(CastDemoTest, AltNineFilmsTheHeroFromHighAbove)
     OPT_CameraPreset = 0;
 }
 
+// A scripted run of `frames` frames with the keys of the script and, from frame 0 on, the spell of the
+// type at level 1 in the hand slot given, with the gauge set to pay for it; *trace takes the frames'
+// lines until after_frame is replaced.
+kalder_test::PlayOptions SlotCastRun(const std::string &script, int frames, int slot, int32_t type, float gauge,
+                                     std::string *trace)
+{
+    std::vector<kalder_test::KeyEvent> keys;
+    EXPECT_EQ(kalder_test::ParseKeyScript(script, keys), "");
+    kalder_test::PlayOptions options;
+    kalder_test::ScriptedRun(options, keys, frames, trace);
+    options.at_first_frame = [previous = options.at_first_frame, slot, type, gauge] {
+        previous();
+        ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
+        hero.spell_slots[slot][0] = 1;
+        hero.spell_slots[slot][1] = type;
+        hero.second_gauge = gauge;
+    };
+    return options;
+}
+
 // The sword spell on key 1: the cast (animation 28) draws the sword at its hit frame, and it grows
 // into the hero's right fist, 92 down the arm from the shoulder, where the follow camera sees it
 // beside the hero's hip.
 TEST_F(CastDemoTest, TheSwordSpellPutsTheSwordInTheHerosFist)
 {
-    std::vector<kalder_test::KeyEvent> keys;
-    ASSERT_EQ(kalder_test::ParseKeyScript("10 down 1\n13 up 1\n", keys), "");
-    kalder_test::PlayOptions options;
     std::string trace;
     constexpr int kSwordFrames = 60;
-    kalder_test::ScriptedRun(options, keys, kSwordFrames, &trace);
-    options.at_first_frame = [previous = options.at_first_frame] {
-        previous();
-        ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
-        hero.spell_slots[1][0] = 1;
-        hero.spell_slots[1][1] = MIS_TYPE_SWORD;
-        hero.second_gauge = 120.0f;
-    };
+    kalder_test::PlayOptions options =
+        SlotCastRun("10 down 1\n13 up 1\n", kSwordFrames, 1, MIS_TYPE_SWORD, 120.0f, &trace);
     int drawn_at = -1, sword_pixels = 0;
     double below_shoulder = 0, from_shoulder = 0;
     options.after_frame = [&](int frame, const std::string &) {
@@ -251,6 +266,57 @@ TEST_F(CastDemoTest, TheSwordSpellPutsTheSwordInTheHerosFist)
     EXPECT_GT(sword_pixels, 200) << "the sword in view";
     EXPECT_TRUE(kalder_test::MatchesGolden("demo-sword-640x480", result.last_frame.data(), result.width,
                                            result.height, false));
+}
+
+// The spirit on key 3 (the third hand slot, as the demo save "Demo items" holds it) with Up going down
+// as the key comes up, as a player who wants to walk the stand-in at once does, and as the window
+// scenario must: the flight lasts 512 frames, about 5 s at the hundred frames a second the game draws
+// under Xvfb, less than a loaded machine took to measure a picture of the stand-in before pressing Up.
+// The release casts whatever the arrows say: the hero plays the cast and stands, and from its first
+// frame the stand-in walks ahead with the camera after it.
+TEST_F(CastDemoTest, UpHeldFromTheSpiritCastWalksTheStandInAndLeavesTheHeroStanding)
+{
+    kalder_test::DemoOptions demo;
+    demo.creature = false; // its blows would take the hero's keys, its coming couple the spirit to it
+    ASSERT_TRUE(kalder_test::WriteDemoInstallation(*drives, demo));
+    std::string trace;
+    constexpr int kSpiritFrames = 110;
+    kalder_test::PlayOptions options =
+        SlotCastRun("10 down 3\n13 up 3\n13 down Up\n", kSpiritFrames, 2, MIS_TYPE_SPIRIT, 100.0f, &trace);
+    bool cast = false, followed = true;
+    int shown_at = -1;
+    double hero_at_show[3] = {0, 0, 0}, vid_at_show[3] = {0, 0, 0};
+    double hero_moved = 0, vid_walked = 0;
+    options.after_frame = [&](int frame, const std::string &) {
+        const ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
+        cast = cast || hero.current_anim == 30;
+        const ActorRecord *vid = SPC_ActiveVid();
+        if (vid == nullptr) {
+            return;
+        }
+        if (shown_at < 0) {
+            shown_at = frame;
+            for (int i = 0; i < 3; i++) {
+                hero_at_show[i] = hero.position[i];
+                vid_at_show[i] = vid->position[i];
+            }
+        }
+        // The stand-in shows in the frame's actors' step, after the camera's: the camera takes it from
+        // the next frame on.
+        followed = followed && (frame == shown_at || CAM_Follow.subject == vid);
+        hero_moved = std::max(hero_moved, std::hypot(hero.position[0] - hero_at_show[0],
+                                                     hero.position[2] - hero_at_show[2]));
+        vid_walked = std::hypot(vid->position[0] - vid_at_show[0], vid->position[2] - vid_at_show[2]);
+    };
+    const kalder_test::PlayResult result = kalder_test::PlayRun(options);
+    SCOPED_TRACE(Played(result));
+    ASSERT_EQ(result.exit_code, 0);
+    EXPECT_TRUE(cast) << "the release of 3 casts, Up held or not";
+    ASSERT_GE(shown_at, 0) << "the stand-in shows";
+    EXPECT_LT(shown_at, 30) << "at the cast's hit frame";
+    EXPECT_TRUE(followed) << "the camera follows the stand-in";
+    EXPECT_GT(vid_walked, 500.0) << "Up walks the stand-in from its first frame";
+    EXPECT_LT(hero_moved, 1.0) << "the hero stands while Up steers the stand-in";
 }
 
 } // namespace
