@@ -1,8 +1,12 @@
 // Scenes rendered through the whole pipeline, the rasteriser and the span routines: exact golden
 // frames, the same frames from the row-by-row pass, the lit scenes, the empty scene, and the rectangle
-// oracle.
+// oracle, and the scenes kept in the film cache.
+#include <unistd.h>
+
 #include <algorithm>
+#include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -184,6 +188,35 @@ TEST(RenderGolden, AlphaLayersOnAFifteenBitDisplay)
     const std::vector<uint16_t> frame = Render(0);
     DSP_Rgb555 = 0;
     EXPECT_TRUE(MatchesGolden("render-alpha-layers-555", frame.data(), OBJ_View.screen_width, OBJ_View.screen_height, true));
+}
+
+// A scene's image is kept in the film cache under its name: the kept image draws the frame the built one
+// drew, and a name no scene has loads nothing, with nothing kept for it as without the cache.
+TEST(RenderGolden, AKeptSceneDrawsAsTheBuiltOne)
+{
+    const char *before = std::getenv("KALDER_FILM_CACHE");
+    const std::string saved = before != nullptr ? before : "";
+    const std::filesystem::path folder =
+        std::filesystem::temp_directory_path() / ("kalder-scene-cache-" + std::to_string(long(getpid())));
+    std::filesystem::remove_all(folder);
+    setenv("KALDER_FILM_CACHE", folder.c_str(), 1);
+    std::vector<uint16_t> frames[2];
+    for (int pass = 0; pass < 2; pass++) {
+        SceneArea area;
+        EXPECT_EQ(LoadScene(area, "no-such-scene"), -1) << "pass " << pass;
+        ASSERT_GE(LoadScene(area, "s1-flat"), 0) << "pass " << pass;
+        EXPECT_EQ(std::filesystem::exists(folder / "scene-s1-flat.3dc"), true) << "pass " << pass;
+        frames[pass] = Render(0);
+        ClearSceneBackdrop();
+    }
+    if (before != nullptr) {
+        setenv("KALDER_FILM_CACHE", saved.c_str(), 1);
+    } else {
+        unsetenv("KALDER_FILM_CACHE");
+    }
+    std::filesystem::remove_all(folder);
+    EXPECT_NE(std::count(frames[0].begin(), frames[0].end(), uint16_t(0xDEAD)), std::ptrdiff_t(frames[0].size()));
+    EXPECT_TRUE(frames[1] == frames[0]) << "the kept image draws another frame";
 }
 
 TEST(RenderGolden, AnEmptySceneIsTheClearColour)
