@@ -199,14 +199,17 @@ struct CodeStep {
 constexpr uint16_t Stored(int32_t value) { return uint16_t(uint8_t(value) | 0x100); }
 
 // What the fast reader needs of a code: the two words it writes at its first place (0 where it stores
-// nothing), the positions it skips and stores, and whether it ends the block.
+// nothing), the positions it skips before them, and the positions it moves on in all. The end of the block
+// moves on by kEnded and a code for slow_code by kSlow, so that one test of the position after a code
+// finds both as it finds a block filled to its end; neither writes a value.
 struct CodeWords {
     uint16_t word[2];
     uint8_t skip;
-    uint8_t count;
-    uint8_t end;
-    uint8_t unused;
+    uint8_t advance;
+    uint8_t unused[2];
 };
+constexpr uint8_t kEnded = 64;
+constexpr uint8_t kSlow = 128;
 
 constexpr CodeStep MakeStep(int code, int a, int b)
 {
@@ -264,9 +267,12 @@ constexpr CodeSteps MakeCodeSteps()
     for (int i = 0; i < 4096; i++) {
         const CodeStep c = MakeStep(i & 15, (i >> 4) & 15, i >> 8);
         CodeWords &w = t.step[i];
+        if (c.end != 0 || c.count > 2) {
+            w.advance = c.end != 0 ? kEnded : kSlow;
+            continue;
+        }
         w.skip = c.skip;
-        w.count = c.count;
-        w.end = c.end;
+        w.advance = uint8_t(c.skip + c.count);
         for (int k = 0; k < 2; k++) {
             w.word[k] = k < c.count ? Stored(c.value[k]) : 0;
         }
@@ -482,31 +488,17 @@ void HNM_IXReadBlocks()
 {
     const uint8_t *bytes = tile_bytes();
     // The read position counts codes from bytes' first nibble, 0 or 1.
-    const int32_t start = int32_t(s_read & 1);
-    int32_t read = start;
+    const uint32_t start = uint32_t(s_read & 1);
+    uint32_t read = start;
     BlockReader b;
     clear(b.words, sizeof b.words);
-    // The read position and the next position live in registers. The few long codes go through
-    // slow_code; the position crosses over through the reader.
-    auto slow = [&b, bytes](int32_t code, int32_t from, int32_t *pos) {
-        b.pos = *pos;
-        const int32_t to = slow_code(code, bytes, from, b);
-        *pos = b.pos;
-        return to;
-    };
-    // A code read by the table: both words are written whatever the code (a word not stored is 0, at a
-    // position no store has reached yet, or past 63).
-    auto take = [&b](const CodeWords &step, int32_t *pos) {
-        const int32_t at = *pos + step.skip;
-        b.words[kPlaces.place[at]] = step.word[0];
-        b.words[kPlaces.place[at + 1]] = step.word[1];
-        *pos = at + step.count;
-    };
     for (int c = 0; c < 3; c++) {
         // The long value at position 0: its high nibble first.
         const uint64_t dc = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
         b.words[0] = Stored(int32_t((dc & 15) << 4 | ((dc >> 4) & 15)));
-        int32_t pos = 1;
+        // The next position, in a register for the whole block; the few long codes take it through the
+        // reader.
+        size_t pos = 1;
         read += 2;
         for (;;) {
             // Four codes a round from one load of sixteen. Where each starts follows from the code
@@ -515,39 +507,48 @@ void HNM_IXReadBlocks()
             // nibble's; and the entry shifts the window on, its low two bits and the next entry's being
             // 0 (every entry is a multiple of four), so neither shift needs a mask.
             uint64_t nibbles = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
-            int32_t taken = 0;   // the round's nibbles read so far, times four
-            bool ended = false;
+            uint32_t taken = 0;   // the round's nibbles read so far, times four
+            uint64_t shift = 0;
+            bool out = false;     // the block is filled, ended, or has a code for slow_code
 #pragma GCC unroll 4
             for (int k = 0; k < 4; k++) {
+                // Both words are written whatever the code: a word not stored is 0, at a position no
+                // store has reached yet, or past 63.
                 const CodeWords step = kCodes.step[nibbles & 0xFFF];
-                if (step.count > 2) {
-                    read = slow(int32_t(nibbles & 15), read + taken / 4 + 1, &pos);
-                    ended = pos >= 64;
-                    taken = -1;
-                    break;
-                }
+                const size_t at = pos + step.skip;
+                b.words[kPlaces.place[at]] = step.word[0];
+                b.words[kPlaces.place[at + 1]] = step.word[1];
+                pos += step.advance;
                 uint64_t times4 = nibbles << 2;
                 asm("" : "+r"(times4));
-                const uint64_t shift = kFastShift >> (times4 & 63);
-                take(step, &pos);
-                taken += int32_t(shift & 15);
-                nibbles >>= shift & 63;
-                if ((step.end | (pos >= 64)) != 0) {
-                    ended = true;
+                shift = kFastShift >> (times4 & 63);
+                if (pos >= 64) {
+                    out = true;
                     break;
                 }
+                taken += uint32_t(shift & 15);
+                nibbles >>= shift & 63;
             }
-            if (taken >= 0) {
+            if (!out) {
                 read += taken / 4;
+                continue;
             }
-            if (ended) {
+            if (pos < kSlow) {
+                // The block ends with this code, its nibbles read.
+                read += (taken + uint32_t(shift & 15)) / 4;
+                break;
+            }
+            b.pos = int32_t(pos - kSlow);
+            read = uint32_t(slow_code(int32_t(nibbles & 15), bytes, int32_t(read + taken / 4 + 1), b));
+            pos = size_t(b.pos);
+            if (pos >= 64) {
                 break;
             }
         }
         dequantise(c, b.words);
         clear(b.words, sizeof b.words);
     }
-    s_read += uint64_t(read - start);
+    s_read += read - start;
 }
 
 uint64_t HNM_IXCodesRead() { return s_read; }
