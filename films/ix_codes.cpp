@@ -501,7 +501,8 @@ void HNM_IXReadBlocks()
         size_t pos = 1;
         read += 2;
         for (;;) {
-            // Four codes a round from one load of sixteen. Where each starts follows from the code
+            // Five codes a round from one load of sixteen nibbles (fifteen past an odd start): four codes
+            // take at most twelve, which leaves the fifth its three. Where each starts follows from the code
             // nibble before it alone, through a constant, in three steps: the shift that finds the code's
             // entry in the constant takes the window times four, whose low six bits are the code
             // nibble's; and the entry shifts the window on, its low two bits and the next entry's being
@@ -510,8 +511,8 @@ void HNM_IXReadBlocks()
             uint32_t taken = 0;   // the round's nibbles read so far, times four
             uint64_t shift = 0;
             bool out = false;     // the block is filled, ended, or has a code for slow_code
-#pragma GCC unroll 4
-            for (int k = 0; k < 4; k++) {
+#pragma GCC unroll 5
+            for (int k = 0; k < 5; k++) {
                 // Both words are written whatever the code: a word not stored is 0, at a position no
                 // store has reached yet, or past 63.
                 const CodeWords step = kCodes.step[nibbles & 0xFFF];
