@@ -395,6 +395,24 @@ inline uint64_t load_codes(const uint8_t *p)
     return v;
 }
 
+// Code 9 with two to four singles (9 a b c [d] [e]), whose nibble is at read: stores the singles after its
+// skip, four words whatever their count (a word not stored is 0, at a position no store has reached yet,
+// or past 63), and returns where the next code starts. pos arrives moved on by kSlow.
+inline uint32_t singles(const uint8_t *bytes, uint32_t read, uint16_t *words, size_t *pos)
+{
+    const uint64_t nibbles = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
+    const uint32_t a = uint32_t(nibbles >> 4) & 15;
+    const uint32_t more = a & 3;
+    const size_t at = *pos - kSlow + ((a >> 2) & 3) + 1;
+#pragma GCC unroll 4
+    for (uint32_t k = 0; k < 4; k++) {
+        const uint16_t word = Stored(kSingleValues[(nibbles >> (8 + 4 * k)) & 15]);
+        words[kPlaces.place[at + k]] = k <= more ? word : 0;
+    }
+    *pos = at + 1 + more;
+    return read + 3 + more;
+}
+
 // Clears n bytes (a multiple of 16) at p with vector stores: a tile clears its blocks and words four
 // times, and the string store the library's clear uses for these sizes takes longer to start than the
 // stores themselves.
@@ -539,9 +557,14 @@ void HNM_IXReadBlocks()
                 read += (taken + uint32_t(shift & 15)) / 4;
                 break;
             }
-            b.pos = int32_t(pos - kSlow);
-            read = uint32_t(slow_code(int32_t(nibbles & 15), bytes, int32_t(read + taken / 4 + 1), b));
-            pos = size_t(b.pos);
+            if ((nibbles & 15) == 9) {
+                // Singles, the commonest code read here: without slow_code's branches.
+                read = singles(bytes, read + taken / 4, b.words, &pos);
+            } else {
+                b.pos = int32_t(pos - kSlow);
+                read = uint32_t(slow_code(int32_t(nibbles & 15), bytes, int32_t(read + taken / 4 + 1), b));
+                pos = size_t(b.pos);
+            }
             if (pos >= 64) {
                 break;
             }

@@ -187,6 +187,9 @@ TEST_F(IxCodes, EachHandlerStoresItsValues)
         // A pair at 63: the second value is read and dropped.
         {"pair at 63", {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 14, 14, 10, 0b0101},
          {{0, 1}, {63, 2}}, m({0, 63}), 18},
+        // Four singles from 62: two stored, two read and dropped.
+        {"9 four at 62", {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 9, 0b0011, 2, 13, 5, 6},
+         {{0, 1}, {62, 3}, {63, -3}}, m({0, 62, 63}), 20},
         // Skips past 63 end the block without a selector.
         {"skip past 63", {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {{0, 1}}, 0x0101, 15},
     };
