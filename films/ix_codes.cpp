@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "films/ix.h"
 
@@ -302,7 +305,7 @@ const Places kPlaces = MakePlaces();
 // The block being read: its stored values by row-major place (and the dropped ones behind), and the
 // next position.
 struct BlockReader {
-    alignas(16) uint16_t words[80];
+    alignas(32) uint16_t words[80];
     int32_t pos;
 
     void store(int32_t value)
@@ -471,12 +474,38 @@ inline uint16_t block_mask(uint64_t stored)
     return uint16_t(rows << 8 | (columns & 0xFF));
 }
 
+#if defined(__x86_64__)
+// The dequantisation sixteen values at a time on processors with 256-bit vectors: each value is its
+// word's low byte, signed, widened to 32 bits, whose high half is then 0 or -1; the products come from
+// pairs with the entry's zero.
+__attribute__((target("avx2"))) void dequantise_wide(int32_t *block, const int16_t *quant, const uint16_t *words)
+{
+    for (int p = 0; p < 64; p += 16) {
+        const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i *>(words + p));
+        const __m256i v = _mm256_srai_epi16(_mm256_slli_epi16(w, 8), 8);
+        for (int half = 0; half < 2; half++) {
+            const __m128i values = half == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
+            const __m128i entries = _mm_load_si128(reinterpret_cast<const __m128i *>(quant + p + 8 * half));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(block + p + 8 * half),
+                                _mm256_madd_epi16(_mm256_cvtepi16_epi32(values), _mm256_cvtepu16_epi32(entries)));
+        }
+    }
+}
+#endif
+
 // The values of a finished block, times their entries, into the block in row-major order (a place
 // no store reached is 0), and its mask.
 inline void dequantise(int c, const uint16_t *words)
 {
     int32_t *block = HNM_IXBlocks[c];
     const int16_t *quant = s_quant_rows[c];
+    HNM_IXBlockMask[c] = block_mask(stored_positions(words));
+#if defined(__x86_64__)
+    if (HNM_IXWideVectors) {
+        dequantise_wide(block, quant, words);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     // Each value is its word's low byte, signed; the products come from pairs with a zero.
     const __m128i zero = _mm_setzero_si128();
@@ -494,7 +523,6 @@ inline void dequantise(int c, const uint16_t *words)
         block[p] = int32_t(int8_t(words[p] & 0xFF)) * quant[p];
     }
 #endif
-    HNM_IXBlockMask[c] = block_mask(stored_positions(words));
 }
 
 } // namespace
