@@ -86,13 +86,12 @@ inline __m128i Blend8(const Layout &l, __m128i s, __m128i d, __m128i k)
     const __m128i j = _mm_sub_epi16(_mm_set1_epi16(32), k);
     const __m128i red_mask = _mm_set1_epi16(int16_t(l.red_mask)), green_mask = _mm_set1_epi16(int16_t(l.green_mask));
     const __m128i red_mul = _mm_set1_epi16(int16_t(l.red_mul)), green_mul = _mm_set1_epi16(int16_t(l.green_mul));
-    const __m128i blue_mask = _mm_set1_epi16(31);
     const __m128i red = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(s, red_mask), _mm_mullo_epi16(k, red_mul)),
                                       _mm_mulhi_epu16(_mm_and_si128(d, red_mask), _mm_mullo_epi16(j, red_mul)));
     const __m128i green = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(s, green_mask), _mm_mullo_epi16(k, green_mul)),
                                         _mm_mulhi_epu16(_mm_and_si128(d, green_mask), _mm_mullo_epi16(j, green_mul)));
-    const __m128i blue = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(s, blue_mask), k), 5),
-                                       _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, blue_mask), j), 5));
+    // Blue shifted to the top of the lane: its high product with the level is blue times the level over 32.
+    const __m128i blue = _mm_add_epi16(_mm_mulhi_epu16(_mm_slli_epi16(s, 11), k), _mm_mulhi_epu16(_mm_slli_epi16(d, 11), j));
     return _mm_or_si128(_mm_or_si128(_mm_sll_epi16(red, _mm_cvtsi32_si128(l.red_at)),
                                      _mm_sll_epi16(green, _mm_cvtsi32_si128(l.green_at))),
                         blue);
