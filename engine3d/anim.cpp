@@ -12,7 +12,7 @@
 
 namespace {
 
-constexpr Addr F_Pos = 28, F_Matrix = 40, F_Vertex_Count = 124, F_Vertices = 128;
+constexpr Addr Pos_At = 28, Matrix_At = 40, Vertex_Count_At = 124, Vertices_At = 128;
 constexpr Addr T_Rot_Count = 4, T_Pos_Count = 8, T_Rotations = 12, T_Positions = 16;
 constexpr uint32_t Vertex_Size = 40, Vertex_Pos = 4;
 constexpr int32_t Anim_Timer = 2;
@@ -132,10 +132,10 @@ void Set_Rotation(Addr record, const int32_t *q)
 {
     int32_t m[9];
     Quat_To_Matrix(q, m);
-    std::memcpy(W_Ptr(record + F_Matrix), m, sizeof m);
+    std::memcpy(W_Ptr(record + Matrix_At), m, sizeof m);
 }
 
-void Set_Position(Addr record, const int32_t *v) { std::memcpy(W_Ptr(record + F_Pos), v, 12); }
+void Set_Position(Addr record, const int32_t *v) { std::memcpy(W_Ptr(record + Pos_At), v, 12); }
 
 bool Rotations_Wanted(const Channel &c, int32_t flags) { return !(flags & ANIM_KEEP_ROTATION) && c.count > 1; }
 
@@ -334,8 +334,8 @@ Addr Morph_Object(OBJ_Handle object, int32_t *vertices)
         return 0;
     }
     Addr record = W_Addr(Get_Obj_Ptr(object));
-    *vertices = W_Get32(record + F_Vertex_Count);
-    if (*vertices < 0 || (*vertices > 0 && !W_Fits(W_GetAddr(record + F_Vertices), uint32_t(*vertices) * Vertex_Size))) {
+    *vertices = W_Get32(record + Vertex_Count_At);
+    if (*vertices < 0 || (*vertices > 0 && !W_Fits(W_GetAddr(record + Vertices_At), uint32_t(*vertices) * Vertex_Size))) {
         return 0;
     }
     return record;
@@ -354,9 +354,9 @@ void Morph(Addr record, int32_t vertices, const uint8_t *a, const uint8_t *b, in
         std::memcpy(to, v, 12);
     };
     if (!(flags & ANIM_KEEP_POSITION)) {
-        put(W_Ptr(record + F_Pos), a, b);
+        put(W_Ptr(record + Pos_At), a, b);
     }
-    uint8_t *vertex = vertices > 0 ? W_Ptr(W_GetAddr(record + F_Vertices)) : nullptr;
+    uint8_t *vertex = vertices > 0 ? W_Ptr(W_GetAddr(record + Vertices_At)) : nullptr;
     for (int32_t k = 0; k < vertices; k++) {
         const uint32_t at = 12 + uint32_t(k) * 12;
         put(vertex + uint32_t(k) * Vertex_Size + Vertex_Pos, a != nullptr ? a + at : nullptr, b + at);

@@ -11,10 +11,6 @@
 
 namespace {
 
-constexpr uint32_t Parent = offsetof(OBJ_Record, parent);
-constexpr uint32_t First_Child = offsetof(OBJ_Record, first_child);
-constexpr uint32_t Next_Sibling = offsetof(OBJ_Record, next_sibling);
-
 void Get_Words(Addr a, int32_t *out, int n)
 {
     for (int i = 0; i < n; i++) {
@@ -112,7 +108,7 @@ void Walk_Below(Addr start, void (*visit)(Addr object, void *context), void *con
     }
     Addr current = start;
     for (;;) {
-        const Addr child = W_GetAddr(current + First_Child);
+        const Addr child = W_GetAddr(current + OBJ_AT_FIRST_CHILD);
         if (child != 0) {
             current = child;
             visit(current, context);
@@ -122,13 +118,13 @@ void Walk_Below(Addr start, void (*visit)(Addr object, void *context), void *con
             if (current == start) {
                 return;
             }
-            const Addr sibling = W_GetAddr(current + Next_Sibling);
+            const Addr sibling = W_GetAddr(current + OBJ_AT_NEXT_SIBLING);
             if (sibling != 0) {
                 current = sibling;
                 visit(current, context);
                 break;
             }
-            current = W_GetAddr(current + Parent);
+            current = W_GetAddr(current + OBJ_AT_PARENT);
             if (current == 0) {
                 return;
             }

@@ -48,7 +48,7 @@ bool Clip_Sizes(int32_t type, ClipSizes *s)
 float Camera(const uint8_t *v, int k) { return P_GetF(v + offsetof(OBJ_Vertex, camera) + 4 * k); }
 
 // A corner of a new face: its vertex and texture coordinates.
-struct Corner {
+struct ClipCorner {
     Addr vertex;
     int32_t uv[2];
 };
@@ -60,10 +60,10 @@ void Read_UV(Addr item, int32_t *uv)
 }
 
 // The texture coordinates of a new vertex, at the same parameter along its edge.
-Corner Clipped(Addr a, Addr b, const int32_t *uv_a, const int32_t *uv_b)
+ClipCorner Clipped(Addr a, Addr b, const int32_t *uv_a, const int32_t *uv_b)
 {
     float t;
-    Corner c;
+    ClipCorner c;
     c.vertex = Clip_Vertex_Near(a, b, &t);
     for (int k = 0; k < 2; k++) {
         c.uv[k] = trunc_i32(double(uv_a[k]) + double(t) * (double(uv_b[k]) - double(uv_a[k])));
@@ -129,14 +129,14 @@ void Clip_Face_Near(Addr node, Addr o, Addr face)
     }
 
     // The new faces, in the clipped face's winding.
-    Corner tri[2][3];
+    ClipCorner tri[2][3];
     int tri_count;
     if (near_count == 2) {
         int i = near_side[0] ? (near_side[1] ? 2 : 1) : 0;
         const int p = (i + 1) % 3, q = (i + 2) % 3;
-        const Corner V = {v[i], {uv[i][0], uv[i][1]}};
-        const Corner C1 = Clipped(v[i], v[p], uv[i], uv[p]);
-        const Corner C2 = Clipped(v[i], v[q], uv[i], uv[q]);
+        const ClipCorner V = {v[i], {uv[i][0], uv[i][1]}};
+        const ClipCorner C1 = Clipped(v[i], v[p], uv[i], uv[p]);
+        const ClipCorner C2 = Clipped(v[i], v[q], uv[i], uv[q]);
         tri[0][0] = C1;
         tri[0][1] = C2;
         tri[0][2] = V;
@@ -144,10 +144,10 @@ void Clip_Face_Near(Addr node, Addr o, Addr face)
     } else {
         int i = near_side[0] ? 0 : (near_side[1] ? 1 : 2);
         const int k1 = (i + 1) % 3, k2 = (i + 2) % 3;
-        const Corner K1 = {v[k1], {uv[k1][0], uv[k1][1]}};
-        const Corner K2 = {v[k2], {uv[k2][0], uv[k2][1]}};
-        const Corner C1 = Clipped(v[k1], v[i], uv[k1], uv[i]);
-        const Corner C2 = Clipped(v[k2], v[i], uv[k2], uv[i]);
+        const ClipCorner K1 = {v[k1], {uv[k1][0], uv[k1][1]}};
+        const ClipCorner K2 = {v[k2], {uv[k2][0], uv[k2][1]}};
+        const ClipCorner C1 = Clipped(v[k1], v[i], uv[k1], uv[i]);
+        const ClipCorner C2 = Clipped(v[k2], v[i], uv[k2], uv[i]);
         tri[0][0] = C1;
         tri[0][1] = K1;
         tri[0][2] = K2;
@@ -181,7 +181,7 @@ void Clip_Face_Near(Addr node, Addr o, Addr face)
         edges[e] = Heap_Alloc(sizes.edge);
         std::memset(W_Ptr(edges[e]), 0, sizes.edge);
     }
-    // Corner k's edge runs to corner k + 1: face 0 uses edges 0, 1, 2; face 1 the diagonal (2), 3, 4.
+    // ClipCorner k's edge runs to corner k + 1: face 0 uses edges 0, 1, 2; face 1 the diagonal (2), 3, 4.
     static const int corner_edge[2][3] = {{0, 1, 2}, {2, 3, 4}};
     static const Addr edge_at[3] = {offsetof(OBJ_Face, e0), offsetof(OBJ_Face, e1), offsetof(OBJ_Face, e2)};
     static const Addr normal_at[3] = {offsetof(OBJ_Face, n0), offsetof(OBJ_Face, n1), offsetof(OBJ_Face, n2)};

@@ -16,7 +16,6 @@ namespace {
 // Points nearer the eye than this are not drawn: their projection is unreliable.
 constexpr int32_t Near_Distance = 128;
 
-constexpr uint32_t Flags = offsetof(OBJ_Record, flags);
 constexpr uint16_t Box_Colour = 0x00FF;
 
 // The twelve edges: round the face 0..3, round the face 4..7, and the four between them.
@@ -80,7 +79,7 @@ void Box_Edges_Of(uint16_t *frame, const uint8_t *box, uint16_t colour)
 void Draw_Box(uint16_t *frame, OBJ_Handle h, int32_t index, uint16_t colour)
 {
     const uint8_t *box = Get_Box(h, index);
-    if (box == nullptr || (uint32_t(W_Get32(Get_Hierarchy_Record(h) + Flags)) & (OBJ_FLAG_CULLED | OBJ_FLAG_CROSS_NEAR)) != 0) {
+    if (box == nullptr || (uint32_t(W_Get32(Get_Hierarchy_Record(h) + OBJ_AT_FLAGS)) & (OBJ_FLAG_CULLED | OBJ_FLAG_CROSS_NEAR)) != 0) {
         return;
     }
     Box_Edges_Of(frame, box, colour);
@@ -88,7 +87,7 @@ void Draw_Box(uint16_t *frame, OBJ_Handle h, int32_t index, uint16_t colour)
 
 void Draw_Obj_Boxes(uint16_t *frame, Addr object)
 {
-    if ((uint32_t(W_Get32(object + Flags)) & OBJ_FLAG_CULLED) != 0) {
+    if ((uint32_t(W_Get32(object + OBJ_AT_FLAGS)) & OBJ_FLAG_CULLED) != 0) {
         return;
     }
     const int32_t count = W_Get32(object + offsetof(OBJ_Record, box_count));

@@ -21,7 +21,7 @@
 
 namespace {
 
-constexpr uint32_t Flat_Light = 52; // the light byte of a 56-byte face
+constexpr uint32_t Face_Light_Byte = 52; // the light byte of a 56-byte face
 constexpr float Two_Pow_Minus_30 = 1.0f / 1073741824.0f;
 
 enum class Shading { None, Flat56, Flat68, Corners, Gloss };
@@ -565,7 +565,7 @@ void Build_Obj_Lights(Addr o)
          node = W_GetAddr(node + offsetof(OBJ_PrimNode, next))) {
         switch (Shading_Of(W_Get32(node + offsetof(OBJ_PrimNode, type)))) {
         case Shading::Flat56:
-            For_Faces(node, [&](uint8_t *fp) { fp[Flat_Light] = Flat_Level(fp, lights, count); });
+            For_Faces(node, [&](uint8_t *fp) { fp[Face_Light_Byte] = Flat_Level(fp, lights, count); });
             break;
         case Shading::Flat68:
             For_Faces(node, [&](uint8_t *fp) { fp[offsetof(OBJ_Face, light)] = Flat_Level(fp, lights, count); });

@@ -20,10 +20,8 @@
 
 namespace {
 
-constexpr uint32_t Flags = offsetof(OBJ_Record, flags);
-
-uint32_t Get_Flags(Addr record) { return uint32_t(W_Get32(record + Flags)); }
-void Set_Flags(Addr record, uint32_t flags) { W_Set32(record + Flags, int32_t(flags)); }
+uint32_t Get_Flags(Addr record) { return uint32_t(W_Get32(record + OBJ_AT_FLAGS)); }
+void Set_Flags(Addr record, uint32_t flags) { W_Set32(record + OBJ_AT_FLAGS, int32_t(flags)); }
 
 // The left/right and top/bottom bits of a camera-space vertex: sx and sy are the left edge's x and the
 // top edge's y at the vertex's depth. The products are 64-bit: vertices of far objects lie beyond the

@@ -115,6 +115,12 @@ static_assert(offsetof(OBJ_Record, light_count) == 196);
 static_assert(offsetof(OBJ_Record, lights) == 200);
 static_assert(offsetof(OBJ_Record, shade) == 208);
 
+// The offsets the hierarchy walks read a record's flags and links at.
+inline constexpr uint32_t OBJ_AT_FLAGS = offsetof(OBJ_Record, flags);
+inline constexpr uint32_t OBJ_AT_PARENT = offsetof(OBJ_Record, parent);
+inline constexpr uint32_t OBJ_AT_FIRST_CHILD = offsetof(OBJ_Record, first_child);
+inline constexpr uint32_t OBJ_AT_NEXT_SIBLING = offsetof(OBJ_Record, next_sibling);
+
 // The root camera's block: one hierarchy of one record, no materials, handle 0.
 struct OBJ_RootCameraBlock {
     OBJ_BlockHeader header;

@@ -33,12 +33,7 @@ GeomOutput Geom_Output;
 
 namespace {
 
-constexpr uint32_t Flags = offsetof(OBJ_Record, flags);
-constexpr uint32_t Parent = offsetof(OBJ_Record, parent);
-constexpr uint32_t First_Child = offsetof(OBJ_Record, first_child);
-constexpr uint32_t Next_Sibling = offsetof(OBJ_Record, next_sibling);
-
-bool Skipped(Addr record) { return (uint32_t(W_Get32(record + Flags)) & OBJ_FLAG_SKIP_TREE) != 0; }
+bool Skipped(Addr record) { return (uint32_t(W_Get32(record + OBJ_AT_FLAGS)) & OBJ_FLAG_SKIP_TREE) != 0; }
 
 // The depth-first walk of both the scene pass and XForm_Tree, without recursion: visit on the way
 // down for every node not skipped by 0x0001, leave on the way up for every node reached, the root
@@ -50,7 +45,7 @@ template <typename Visit, typename Leave> void Walk_Tree(Addr root, Visit visit,
     bool down = true;
     while (current != 0) {
         if (down) {
-            Addr child = W_GetAddr(current + First_Child);
+            Addr child = W_GetAddr(current + OBJ_AT_FIRST_CHILD);
             if (child == 0) {
                 down = false;
                 continue;
@@ -66,9 +61,9 @@ template <typename Visit, typename Leave> void Walk_Tree(Addr root, Visit visit,
             if (current == root) {
                 break;
             }
-            Addr sibling = W_GetAddr(current + Next_Sibling);
+            Addr sibling = W_GetAddr(current + OBJ_AT_NEXT_SIBLING);
             if (sibling == 0) {
-                current = W_GetAddr(current + Parent);
+                current = W_GetAddr(current + OBJ_AT_PARENT);
                 continue;
             }
             current = sibling;

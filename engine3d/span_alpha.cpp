@@ -86,13 +86,12 @@ inline __m128i Blend8(const Layout &l, __m128i s, __m128i d, __m128i k)
     const __m128i j = _mm_sub_epi16(_mm_set1_epi16(32), k);
     const __m128i red_mask = _mm_set1_epi16(int16_t(l.red_mask)), green_mask = _mm_set1_epi16(int16_t(l.green_mask));
     const __m128i red_mul = _mm_set1_epi16(int16_t(l.red_mul)), green_mul = _mm_set1_epi16(int16_t(l.green_mul));
-    const __m128i blue_mask = _mm_set1_epi16(31);
     const __m128i red = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(s, red_mask), _mm_mullo_epi16(k, red_mul)),
                                       _mm_mulhi_epu16(_mm_and_si128(d, red_mask), _mm_mullo_epi16(j, red_mul)));
     const __m128i green = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(s, green_mask), _mm_mullo_epi16(k, green_mul)),
                                         _mm_mulhi_epu16(_mm_and_si128(d, green_mask), _mm_mullo_epi16(j, green_mul)));
-    const __m128i blue = _mm_add_epi16(_mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(s, blue_mask), k), 5),
-                                       _mm_srli_epi16(_mm_mullo_epi16(_mm_and_si128(d, blue_mask), j), 5));
+    // Blue shifted to the top of the lane: its high product with the level is blue times the level over 32.
+    const __m128i blue = _mm_add_epi16(_mm_mulhi_epu16(_mm_slli_epi16(s, 11), k), _mm_mulhi_epu16(_mm_slli_epi16(d, 11), j));
     return _mm_or_si128(_mm_or_si128(_mm_sll_epi16(red, _mm_cvtsi32_si128(l.red_at)),
                                      _mm_sll_epi16(green, _mm_cvtsi32_si128(l.green_at))),
                         blue);
@@ -192,11 +191,17 @@ void Span_Check_Format(int32_t rgb555)
 #if defined(__SSE2__)
 namespace {
 
+// Eight lanes from kKeepLanes + n (n = 1 .. 7): all ones in the first 8 - n, which a span of n pixels
+// that ends the eight leaves as they were.
+alignas(16) const uint16_t kKeepLanes[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
+
 // The affine alpha span in one pass: each group of eight texels goes through the shading row into
 // vector lanes and is blended there, with no staged colours. The offsets are those Span_Affine reads
 // (Span_Affine_Groups8), so the pixels are the same as its colours blended by Blend_Run. The last eight
 // pixels are blended from the frame before any group is written, as Blend_Run ends a span; a span
-// shorter than eight is blended in spare lanes (the offsets past its end stay inside the map).
+// shorter than eight is blended in the lanes that end with it, or, near the row's start, in spare lanes
+// (the offsets past its ends stay inside the map). dst is column x_start of the row, as the span list
+// draws it.
 template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *s)
 {
     const Layout &l = Rgb555 ? kLayout555 : kLayout565;
@@ -208,8 +213,22 @@ template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x
     const auto gather = [&](auto lane, int32_t, uint32_t at) {
         colour8 = _mm_insert_epi16(colour8, Span_Row_Colour(colours, tex.texels[at]), decltype(lane)::value);
     };
+    const auto load = [](const uint16_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
+    const auto store = [](uint16_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); };
     if (count < 8) {
         if (count < 1) {
+            return;
+        }
+        if (x_start + count >= 8) {
+            // The eight pixels of the row that end with the span, in one load and one store: the lanes
+            // before the span are blended from texels the walk would reach before it, and then put back
+            // as they were read.
+            uint16_t *const at = dst + count - 8;
+            Span_Affine_Lanes from = Span_Affine_Lanes_On(Span_Affine_Lanes_At(a), a, count - 8);
+            Span_Affine_Lanes8(from, 1, gather, [](int32_t) {});
+            const __m128i d = load(at);
+            const __m128i keep = load(kKeepLanes + count);
+            store(at, _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, Blend8(l, colour8, d, k))));
             return;
         }
         alignas(16) uint16_t d8[8] = {};
@@ -219,8 +238,6 @@ template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x
         std::memcpy(dst, d8, size_t(count) * 2);
         return;
     }
-    const auto load = [](const uint16_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
-    const auto store = [](uint16_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); };
     uint16_t *const last = dst + count - 8;
     __m128i end = _mm_setzero_si128();
     Span_Affine_Lanes lanes = Span_Affine_Lanes_At(a);

@@ -22,7 +22,7 @@ namespace {
 // The rasteriser keeps 1024 row buckets; a view that ends below row 1023 would index past them.
 constexpr int32_t Last_Row = 1023;
 
-int32_t narrow(int64_t v) { return static_cast<int32_t>(v); }
+int32_t narrow_view(int64_t v) { return static_cast<int32_t>(v); }
 
 void Write_Identity(Addr a)
 {
@@ -63,16 +63,16 @@ void Set_View_Rect(int32_t w, int32_t h, int32_t x, int32_t y)
 void Finish_Viewport()
 {
     OBJ_View.bytes_per_pixel = 2;
-    OBJ_View.row_bytes = narrow(2 * int64_t(OBJ_View.screen_width));
-    OBJ_View.centre_x = narrow(OBJ_View.view_width / 2 + int64_t(OBJ_View.view_x));
-    OBJ_View.centre_y = narrow(OBJ_View.view_height / 2 + int64_t(OBJ_View.view_y));
+    OBJ_View.row_bytes = narrow_view(2 * int64_t(OBJ_View.screen_width));
+    OBJ_View.centre_x = narrow_view(OBJ_View.view_width / 2 + int64_t(OBJ_View.view_x));
+    OBJ_View.centre_y = narrow_view(OBJ_View.view_height / 2 + int64_t(OBJ_View.view_y));
     OBJ_View.near_clip = 128;
     Compute_Frustum();
     OBJ_View.far_clip = 65000;
     Compute_Frustum();
     Init_Edge_Lists();
     OBJ_View.row_pitch = OBJ_View.screen_width;
-    OBJ_View.view_start = narrow(int64_t(OBJ_View.view_y) * OBJ_View.screen_width);
+    OBJ_View.view_start = narrow_view(int64_t(OBJ_View.view_y) * OBJ_View.screen_width);
 }
 
 } // namespace
@@ -156,7 +156,7 @@ int32_t Set_Viewport(int32_t w, int32_t h, int32_t x, int32_t y, int32_t focal_f
 {
     h = Clamp_View_Height(h, y);
     Set_View_Rect(w, h, x, y);
-    int32_t focal = narrow(int64_t(focal_factor) * w / 640);
+    int32_t focal = narrow_view(int64_t(focal_factor) * w / 640);
     OBJ_View.aspect = static_cast<float>(h * 4.0 / (w * 3.0));
     OBJ_View.focal_x = static_cast<float>(focal);
     OBJ_View.focal_y = static_cast<float>(double(OBJ_View.focal_x) * OBJ_View.aspect);
@@ -197,10 +197,10 @@ void Compute_Frustum()
     int32_t hw = OBJ_View.view_width / 2;
     int32_t hh = OBJ_View.view_height / 2;
     const int32_t sides[4][3] = {
-        {narrow(-fx), 0, -hw},
-        {narrow(fx), 0, -hw},
-        {0, narrow(-fy), -hh},
-        {0, narrow(fy), -hh},
+        {narrow_view(-fx), 0, -hw},
+        {narrow_view(fx), 0, -hw},
+        {0, narrow_view(-fy), -hh},
+        {0, narrow_view(fy), -hh},
     };
     for (int i = 0; i < 4; i++) {
         Vec_Normalise(sides[i], OBJ_View.normals[i]);

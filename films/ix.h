@@ -46,8 +46,9 @@ uint32_t HNM_IXReadSpiral();
 uint64_t HNM_IXCodesRead();                    // codes read since the sub-stream's start
 void HNM_IXStartCodes();                       // at a picture's start, once the sub-stream offsets are set
 void HNM_IXReadBlocks();                       // the three blocks of one coded tile
-// Set at start-up where the processor has 256-bit vectors: the inverse transform then runs eight columns
-// at a time and the colour conversion two rows. Either way the values are the same.
+// Set at start-up where the processor has 256-bit vectors: the dequantisation then takes sixteen values at
+// a time, the inverse transform eight columns and the colour conversion two rows. Either way the values
+// are the same.
 extern bool HNM_IXWideVectors;
 
 // The tile routines (ix_tile.cpp).

@@ -7,6 +7,9 @@
 #if defined(__SSE2__)
 #include <emmintrin.h>
 #endif
+#if defined(__x86_64__)
+#include <immintrin.h>
+#endif
 
 #include "films/ix.h"
 
@@ -199,14 +202,17 @@ struct CodeStep {
 constexpr uint16_t Stored(int32_t value) { return uint16_t(uint8_t(value) | 0x100); }
 
 // What the fast reader needs of a code: the two words it writes at its first place (0 where it stores
-// nothing), the positions it skips and stores, and whether it ends the block.
+// nothing), the positions it skips before them, and the positions it moves on in all. The end of the block
+// moves on by kEnded and a code for slow_code by kSlow, so that one test of the position after a code
+// finds both as it finds a block filled to its end; neither writes a value.
 struct CodeWords {
     uint16_t word[2];
     uint8_t skip;
-    uint8_t count;
-    uint8_t end;
-    uint8_t unused;
+    uint8_t advance;
+    uint8_t unused[2];
 };
+constexpr uint8_t kEnded = 64;
+constexpr uint8_t kSlow = 128;
 
 constexpr CodeStep MakeStep(int code, int a, int b)
 {
@@ -264,9 +270,12 @@ constexpr CodeSteps MakeCodeSteps()
     for (int i = 0; i < 4096; i++) {
         const CodeStep c = MakeStep(i & 15, (i >> 4) & 15, i >> 8);
         CodeWords &w = t.step[i];
+        if (c.end != 0 || c.count > 2) {
+            w.advance = c.end != 0 ? kEnded : kSlow;
+            continue;
+        }
         w.skip = c.skip;
-        w.count = c.count;
-        w.end = c.end;
+        w.advance = uint8_t(c.skip + c.count);
         for (int k = 0; k < 2; k++) {
             w.word[k] = k < c.count ? Stored(c.value[k]) : 0;
         }
@@ -296,7 +305,7 @@ const Places kPlaces = MakePlaces();
 // The block being read: its stored values by row-major place (and the dropped ones behind), and the
 // next position.
 struct BlockReader {
-    alignas(16) uint16_t words[80];
+    alignas(32) uint16_t words[80];
     int32_t pos;
 
     void store(int32_t value)
@@ -389,6 +398,24 @@ inline uint64_t load_codes(const uint8_t *p)
     return v;
 }
 
+// Code 9 with two to four singles (9 a b c [d] [e]), whose nibble is at read: stores the singles after its
+// skip, four words whatever their count (a word not stored is 0, at a position no store has reached yet,
+// or past 63), and returns where the next code starts. pos arrives moved on by kSlow.
+inline uint32_t singles(const uint8_t *bytes, uint32_t read, uint16_t *words, size_t *pos)
+{
+    const uint64_t nibbles = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
+    const uint32_t a = uint32_t(nibbles >> 4) & 15;
+    const uint32_t more = a & 3;
+    const size_t at = *pos - kSlow + ((a >> 2) & 3) + 1;
+#pragma GCC unroll 4
+    for (uint32_t k = 0; k < 4; k++) {
+        const uint16_t word = Stored(kSingleValues[(nibbles >> (8 + 4 * k)) & 15]);
+        words[kPlaces.place[at + k]] = k <= more ? word : 0;
+    }
+    *pos = at + 1 + more;
+    return read + 3 + more;
+}
+
 // Clears n bytes (a multiple of 16) at p with vector stores: a tile clears its blocks and words four
 // times, and the string store the library's clear uses for these sizes takes longer to start than the
 // stores themselves.
@@ -447,12 +474,38 @@ inline uint16_t block_mask(uint64_t stored)
     return uint16_t(rows << 8 | (columns & 0xFF));
 }
 
+#if defined(__x86_64__)
+// The dequantisation sixteen values at a time on processors with 256-bit vectors: each value is its
+// word's low byte, signed, widened to 32 bits, whose high half is then 0 or -1; the products come from
+// pairs with the entry's zero.
+__attribute__((target("avx2"))) void dequantise_wide(int32_t *block, const int16_t *quant, const uint16_t *words)
+{
+    for (int p = 0; p < 64; p += 16) {
+        const __m256i w = _mm256_load_si256(reinterpret_cast<const __m256i *>(words + p));
+        const __m256i v = _mm256_srai_epi16(_mm256_slli_epi16(w, 8), 8);
+        for (int half = 0; half < 2; half++) {
+            const __m128i values = half == 0 ? _mm256_castsi256_si128(v) : _mm256_extracti128_si256(v, 1);
+            const __m128i entries = _mm_load_si128(reinterpret_cast<const __m128i *>(quant + p + 8 * half));
+            _mm256_storeu_si256(reinterpret_cast<__m256i *>(block + p + 8 * half),
+                                _mm256_madd_epi16(_mm256_cvtepi16_epi32(values), _mm256_cvtepu16_epi32(entries)));
+        }
+    }
+}
+#endif
+
 // The values of a finished block, times their entries, into the block in row-major order (a place
 // no store reached is 0), and its mask.
 inline void dequantise(int c, const uint16_t *words)
 {
     int32_t *block = HNM_IXBlocks[c];
     const int16_t *quant = s_quant_rows[c];
+    HNM_IXBlockMask[c] = block_mask(stored_positions(words));
+#if defined(__x86_64__)
+    if (HNM_IXWideVectors) {
+        dequantise_wide(block, quant, words);
+        return;
+    }
+#endif
 #if defined(__SSE2__)
     // Each value is its word's low byte, signed; the products come from pairs with a zero.
     const __m128i zero = _mm_setzero_si128();
@@ -470,7 +523,6 @@ inline void dequantise(int c, const uint16_t *words)
         block[p] = int32_t(int8_t(words[p] & 0xFF)) * quant[p];
     }
 #endif
-    HNM_IXBlockMask[c] = block_mask(stored_positions(words));
 }
 
 } // namespace
@@ -482,72 +534,73 @@ void HNM_IXReadBlocks()
 {
     const uint8_t *bytes = tile_bytes();
     // The read position counts codes from bytes' first nibble, 0 or 1.
-    const int32_t start = int32_t(s_read & 1);
-    int32_t read = start;
+    const uint32_t start = uint32_t(s_read & 1);
+    uint32_t read = start;
     BlockReader b;
     clear(b.words, sizeof b.words);
-    // The read position and the next position live in registers. The few long codes go through
-    // slow_code; the position crosses over through the reader.
-    auto slow = [&b, bytes](int32_t code, int32_t from, int32_t *pos) {
-        b.pos = *pos;
-        const int32_t to = slow_code(code, bytes, from, b);
-        *pos = b.pos;
-        return to;
-    };
-    // A code read by the table: both words are written whatever the code (a word not stored is 0, at a
-    // position no store has reached yet, or past 63).
-    auto take = [&b](const CodeWords &step, int32_t *pos) {
-        const int32_t at = *pos + step.skip;
-        b.words[kPlaces.place[at]] = step.word[0];
-        b.words[kPlaces.place[at + 1]] = step.word[1];
-        *pos = at + step.count;
-    };
     for (int c = 0; c < 3; c++) {
         // The long value at position 0: its high nibble first.
         const uint64_t dc = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
         b.words[0] = Stored(int32_t((dc & 15) << 4 | ((dc >> 4) & 15)));
-        int32_t pos = 1;
+        // The next position, in a register for the whole block; the few long codes take it through the
+        // reader.
+        size_t pos = 1;
         read += 2;
         for (;;) {
-            // Four codes a round from one load of sixteen. Where each starts follows from the code
+            // Five codes a round from one load of sixteen nibbles (fifteen past an odd start): four codes
+            // take at most twelve, which leaves the fifth its three. Where each starts follows from the code
             // nibble before it alone, through a constant, in three steps: the shift that finds the code's
             // entry in the constant takes the window times four, whose low six bits are the code
             // nibble's; and the entry shifts the window on, its low two bits and the next entry's being
             // 0 (every entry is a multiple of four), so neither shift needs a mask.
             uint64_t nibbles = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
-            int32_t taken = 0;   // the round's nibbles read so far, times four
-            bool ended = false;
-#pragma GCC unroll 4
-            for (int k = 0; k < 4; k++) {
+            uint32_t taken = 0;   // the round's nibbles read so far, times four
+            uint64_t shift = 0;
+            bool out = false;     // the block is filled, ended, or has a code for slow_code
+#pragma GCC unroll 5
+            for (int k = 0; k < 5; k++) {
+                // Both words are written whatever the code: a word not stored is 0, at a position no
+                // store has reached yet, or past 63.
                 const CodeWords step = kCodes.step[nibbles & 0xFFF];
-                if (step.count > 2) {
-                    read = slow(int32_t(nibbles & 15), read + taken / 4 + 1, &pos);
-                    ended = pos >= 64;
-                    taken = -1;
-                    break;
-                }
+                const size_t at = pos + step.skip;
+                b.words[kPlaces.place[at]] = step.word[0];
+                b.words[kPlaces.place[at + 1]] = step.word[1];
+                pos += step.advance;
                 uint64_t times4 = nibbles << 2;
                 asm("" : "+r"(times4));
-                const uint64_t shift = kFastShift >> (times4 & 63);
-                take(step, &pos);
-                taken += int32_t(shift & 15);
-                nibbles >>= shift & 63;
-                if ((step.end | (pos >= 64)) != 0) {
-                    ended = true;
+                shift = kFastShift >> (times4 & 63);
+                if (pos >= 64) {
+                    out = true;
                     break;
                 }
+                taken += uint32_t(shift & 15);
+                nibbles >>= shift & 63;
             }
-            if (taken >= 0) {
+            if (!out) {
                 read += taken / 4;
+                continue;
             }
-            if (ended) {
+            if (pos < kSlow) {
+                // The block ends with this code, its nibbles read.
+                read += (taken + uint32_t(shift & 15)) / 4;
+                break;
+            }
+            if ((nibbles & 15) == 9) {
+                // Singles, the commonest code read here: without slow_code's branches.
+                read = singles(bytes, read + taken / 4, b.words, &pos);
+            } else {
+                b.pos = int32_t(pos - kSlow);
+                read = uint32_t(slow_code(int32_t(nibbles & 15), bytes, int32_t(read + taken / 4 + 1), b));
+                pos = size_t(b.pos);
+            }
+            if (pos >= 64) {
                 break;
             }
         }
         dequantise(c, b.words);
         clear(b.words, sizeof b.words);
     }
-    s_read += uint64_t(read - start);
+    s_read += read - start;
 }
 
 uint64_t HNM_IXCodesRead() { return s_read; }

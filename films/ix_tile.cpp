@@ -89,86 +89,73 @@ void HNM_InitIX555()
     HNM_IXBuildMotionTables();
 }
 
-// One pass of eight values, stride apart: the fast factorisation with its multiplications by
-// 1.414, 1.848, 1.082 and 2.613 replaced by 3/2, 30/16, 17/16 and 40/16, no rounding between passes.
+// One pass of the transform over eight rows of lanes, x[i] holding row i of every lane: the fast
+// factorisation with its multiplications by 1.414, 1.848, 1.082 and 2.613 replaced by 3/2, 30/16, 17/16 and
+// 40/16, no rounding between passes. The multiplications by 3, 17, 30 and 40 are shifts and adds, exact in
+// 32 bits for every value a block holds. L is int32_t for a plain pass, or a vector of 32-bit lanes that
+// runs one pass over several columns at once; every width makes the same values.
+template <class L> [[gnu::always_inline]] inline void transform_pass(L *x)
+{
+    const L t10 = x[0] + x[4];
+    const L t11 = x[0] - x[4];
+    const L t13 = x[2] + x[6];
+    const L d26 = x[2] - x[6];
+    const L t12 = ((d26 + (d26 << 1)) >> 1) - t13;
+    const L e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
+    const L z13 = x[5] + x[3], z10 = x[5] - x[3], z11 = x[1] + x[7], z12 = x[1] - x[7];
+    const L s = z12 + z10;
+    const L o7 = z11 + z13;
+    const L d13 = z11 - z13;
+    const L o11 = (d13 + (d13 << 1)) >> 1;
+    const L s30 = (s << 5) - (s << 1);
+    const L o10 = ((z12 << 4) + z12 - s30) >> 4;
+    const L o12 = (s30 - ((z10 << 5) + (z10 << 3))) >> 4;
+    const L o6 = o12 - o7;
+    const L o5 = o11 - o6;
+    const L o4 = o10 + o5;
+    x[0] = e0 + o7;
+    x[7] = e0 - o7;
+    x[1] = e1 + o6;
+    x[6] = e1 - o6;
+    x[2] = e2 + o5;
+    x[5] = e2 - o5;
+    x[4] = e3 + o4;
+    x[3] = e3 - o4;
+}
+
+// One pass of eight values, stride apart.
 void HNM_IXTransform1D(int32_t *x, int32_t stride)
 {
-    const int32_t x0 = x[0], x1 = x[stride], x2 = x[2 * stride], x3 = x[3 * stride];
-    const int32_t x4 = x[4 * stride], x5 = x[5 * stride], x6 = x[6 * stride], x7 = x[7 * stride];
-    const int32_t t10 = x0 + x4;
-    const int32_t t11 = x0 - x4;
-    const int32_t t13 = x2 + x6;
-    const int32_t t12 = ((3 * (x2 - x6)) >> 1) - t13;
-    const int32_t e0 = t10 + t13, e3 = t10 - t13, e1 = t11 + t12, e2 = t11 - t12;
-    const int32_t z13 = x5 + x3, z10 = x5 - x3, z11 = x1 + x7, z12 = x1 - x7;
-    const int32_t s = z12 + z10;
-    const int32_t o7 = z11 + z13;
-    const int32_t o11 = (3 * (z11 - z13)) >> 1;
-    const int32_t o10 = (17 * z12 - 30 * s) >> 4;
-    const int32_t o12 = (30 * s - 40 * z10) >> 4;
-    const int32_t o6 = o12 - o7;
-    const int32_t o5 = o11 - o6;
-    const int32_t o4 = o10 + o5;
-    x[0] = e0 + o7;
-    x[7 * stride] = e0 - o7;
-    x[stride] = e1 + o6;
-    x[6 * stride] = e1 - o6;
-    x[2 * stride] = e2 + o5;
-    x[5 * stride] = e2 - o5;
-    x[4 * stride] = e3 + o4;
-    x[3 * stride] = e3 - o4;
+    int32_t v[8];
+    for (int i = 0; i < 8; i++) {
+        v[i] = x[i * stride];
+    }
+    transform_pass(v);
+    for (int i = 0; i < 8; i++) {
+        x[i * stride] = v[i];
+    }
 }
 
 #if defined(__SSE2__)
 // The vector form of the transform: a block is eight rows of two vectors (columns 0-3 and 4-7), so one
-// pass over the eight rows transforms four columns at once, lane by lane with the same integer steps
-// as HNM_IXTransform1D (the multiplications by 3, 17, 30 and 40 as shifts and adds, exact in 32 bits).
+// pass over the eight rows transforms four columns at once.
+typedef int32_t Lanes4 __attribute__((vector_size(16)));
+
 struct IxRows {
-    __m128i left[8];
-    __m128i right[8];
+    Lanes4 left[8];
+    Lanes4 right[8];
 };
 
-static inline __m128i times3(__m128i v) { return _mm_add_epi32(v, _mm_slli_epi32(v, 1)); }
-
-static inline void transform_lanes(__m128i *x)
+static inline void transpose4(Lanes4 &a, Lanes4 &b, Lanes4 &c, Lanes4 &d)
 {
-    const __m128i t10 = _mm_add_epi32(x[0], x[4]);
-    const __m128i t11 = _mm_sub_epi32(x[0], x[4]);
-    const __m128i t13 = _mm_add_epi32(x[2], x[6]);
-    const __m128i t12 = _mm_sub_epi32(_mm_srai_epi32(times3(_mm_sub_epi32(x[2], x[6])), 1), t13);
-    const __m128i e0 = _mm_add_epi32(t10, t13), e3 = _mm_sub_epi32(t10, t13);
-    const __m128i e1 = _mm_add_epi32(t11, t12), e2 = _mm_sub_epi32(t11, t12);
-    const __m128i z13 = _mm_add_epi32(x[5], x[3]), z10 = _mm_sub_epi32(x[5], x[3]);
-    const __m128i z11 = _mm_add_epi32(x[1], x[7]), z12 = _mm_sub_epi32(x[1], x[7]);
-    const __m128i s = _mm_add_epi32(z12, z10);
-    const __m128i o7 = _mm_add_epi32(z11, z13);
-    const __m128i o11 = _mm_srai_epi32(times3(_mm_sub_epi32(z11, z13)), 1);
-    const __m128i s30 = _mm_sub_epi32(_mm_slli_epi32(s, 5), _mm_slli_epi32(s, 1));
-    const __m128i z12x17 = _mm_add_epi32(_mm_slli_epi32(z12, 4), z12);
-    const __m128i z10x40 = _mm_add_epi32(_mm_slli_epi32(z10, 5), _mm_slli_epi32(z10, 3));
-    const __m128i o10 = _mm_srai_epi32(_mm_sub_epi32(z12x17, s30), 4);
-    const __m128i o12 = _mm_srai_epi32(_mm_sub_epi32(s30, z10x40), 4);
-    const __m128i o6 = _mm_sub_epi32(o12, o7);
-    const __m128i o5 = _mm_sub_epi32(o11, o6);
-    const __m128i o4 = _mm_add_epi32(o10, o5);
-    x[0] = _mm_add_epi32(e0, o7);
-    x[7] = _mm_sub_epi32(e0, o7);
-    x[1] = _mm_add_epi32(e1, o6);
-    x[6] = _mm_sub_epi32(e1, o6);
-    x[2] = _mm_add_epi32(e2, o5);
-    x[5] = _mm_sub_epi32(e2, o5);
-    x[4] = _mm_add_epi32(e3, o4);
-    x[3] = _mm_sub_epi32(e3, o4);
-}
-
-static inline void transpose4(__m128i &a, __m128i &b, __m128i &c, __m128i &d)
-{
-    const __m128i ab_low = _mm_unpacklo_epi32(a, b), cd_low = _mm_unpacklo_epi32(c, d);
-    const __m128i ab_high = _mm_unpackhi_epi32(a, b), cd_high = _mm_unpackhi_epi32(c, d);
-    a = _mm_unpacklo_epi64(ab_low, cd_low);
-    b = _mm_unpackhi_epi64(ab_low, cd_low);
-    c = _mm_unpacklo_epi64(ab_high, cd_high);
-    d = _mm_unpackhi_epi64(ab_high, cd_high);
+    const __m128i ab_low = _mm_unpacklo_epi32(__m128i(a), __m128i(b));
+    const __m128i cd_low = _mm_unpacklo_epi32(__m128i(c), __m128i(d));
+    const __m128i ab_high = _mm_unpackhi_epi32(__m128i(a), __m128i(b));
+    const __m128i cd_high = _mm_unpackhi_epi32(__m128i(c), __m128i(d));
+    a = Lanes4(_mm_unpacklo_epi64(ab_low, cd_low));
+    b = Lanes4(_mm_unpackhi_epi64(ab_low, cd_low));
+    c = Lanes4(_mm_unpacklo_epi64(ab_high, cd_high));
+    d = Lanes4(_mm_unpackhi_epi64(ab_high, cd_high));
 }
 
 // Rows become columns: the quarters transpose in place, and the two off the diagonal swap.
@@ -185,57 +172,48 @@ static inline void transpose(IxRows &m)
 
 static inline void transform_columns(IxRows &m)
 {
-    transform_lanes(m.left);
-    transform_lanes(m.right);
+    transform_pass(m.left);
+    transform_pass(m.right);
 }
 #endif
 
+// Both passes over a block held in vectors, in the order its mask gives. Rows is the block at either
+// width, with its own transpose and transform_columns.
+template <class Rows> [[gnu::always_inline]] inline void both_passes(Rows &m, bool columns_first)
+{
+    if (columns_first) {
+        transform_columns(m);
+        transpose(m);
+        transform_columns(m);
+        transpose(m);
+    } else {
+        transpose(m);
+        transform_columns(m);
+        transpose(m);
+        transform_columns(m);
+    }
+}
+
 #if defined(__x86_64__)
 // The same transform on processors with 256-bit vectors: a row of the block is one vector, so one pass
-// transforms all eight columns, lane by lane with the integer steps of transform_lanes.
+// transforms all eight columns.
 namespace {
 
-__attribute__((target("avx2"))) inline __m256i times3_wide(__m256i v) { return _mm256_add_epi32(v, _mm256_slli_epi32(v, 1)); }
+typedef int32_t Lanes8 __attribute__((vector_size(32)));
 
-__attribute__((target("avx2"))) inline void transform_wide(__m256i *x)
-{
-    const __m256i t10 = _mm256_add_epi32(x[0], x[4]);
-    const __m256i t11 = _mm256_sub_epi32(x[0], x[4]);
-    const __m256i t13 = _mm256_add_epi32(x[2], x[6]);
-    const __m256i t12 = _mm256_sub_epi32(_mm256_srai_epi32(times3_wide(_mm256_sub_epi32(x[2], x[6])), 1), t13);
-    const __m256i e0 = _mm256_add_epi32(t10, t13), e3 = _mm256_sub_epi32(t10, t13);
-    const __m256i e1 = _mm256_add_epi32(t11, t12), e2 = _mm256_sub_epi32(t11, t12);
-    const __m256i z13 = _mm256_add_epi32(x[5], x[3]), z10 = _mm256_sub_epi32(x[5], x[3]);
-    const __m256i z11 = _mm256_add_epi32(x[1], x[7]), z12 = _mm256_sub_epi32(x[1], x[7]);
-    const __m256i s = _mm256_add_epi32(z12, z10);
-    const __m256i o7 = _mm256_add_epi32(z11, z13);
-    const __m256i o11 = _mm256_srai_epi32(times3_wide(_mm256_sub_epi32(z11, z13)), 1);
-    const __m256i s30 = _mm256_sub_epi32(_mm256_slli_epi32(s, 5), _mm256_slli_epi32(s, 1));
-    const __m256i z12x17 = _mm256_add_epi32(_mm256_slli_epi32(z12, 4), z12);
-    const __m256i z10x40 = _mm256_add_epi32(_mm256_slli_epi32(z10, 5), _mm256_slli_epi32(z10, 3));
-    const __m256i o10 = _mm256_srai_epi32(_mm256_sub_epi32(z12x17, s30), 4);
-    const __m256i o12 = _mm256_srai_epi32(_mm256_sub_epi32(s30, z10x40), 4);
-    const __m256i o6 = _mm256_sub_epi32(o12, o7);
-    const __m256i o5 = _mm256_sub_epi32(o11, o6);
-    const __m256i o4 = _mm256_add_epi32(o10, o5);
-    x[0] = _mm256_add_epi32(e0, o7);
-    x[7] = _mm256_sub_epi32(e0, o7);
-    x[1] = _mm256_add_epi32(e1, o6);
-    x[6] = _mm256_sub_epi32(e1, o6);
-    x[2] = _mm256_add_epi32(e2, o5);
-    x[5] = _mm256_sub_epi32(e2, o5);
-    x[4] = _mm256_add_epi32(e3, o4);
-    x[3] = _mm256_sub_epi32(e3, o4);
-}
+struct IxWideRows {
+    Lanes8 x[8];
+};
 
 // Rows become columns: pairs of 32-bit lanes, then pairs of 64-bit lanes within each half, then the
 // halves across.
-__attribute__((target("avx2"))) inline void transpose_wide(__m256i *x)
+__attribute__((target("avx2"))) inline void transpose(IxWideRows &m)
 {
+    Lanes8 *x = m.x;
     __m256i t[8], u[8];
     for (int i = 0; i < 8; i += 2) {
-        t[i] = _mm256_unpacklo_epi32(x[i], x[i + 1]);
-        t[i + 1] = _mm256_unpackhi_epi32(x[i], x[i + 1]);
+        t[i] = _mm256_unpacklo_epi32(__m256i(x[i]), __m256i(x[i + 1]));
+        t[i + 1] = _mm256_unpackhi_epi32(__m256i(x[i]), __m256i(x[i + 1]));
     }
     for (int i = 0; i < 8; i += 4) {
         u[i] = _mm256_unpacklo_epi64(t[i], t[i + 2]);
@@ -244,36 +222,29 @@ __attribute__((target("avx2"))) inline void transpose_wide(__m256i *x)
         u[i + 3] = _mm256_unpackhi_epi64(t[i + 1], t[i + 3]);
     }
     for (int i = 0; i < 4; i++) {
-        x[i] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x20);
-        x[i + 4] = _mm256_permute2x128_si256(u[i], u[i + 4], 0x31);
+        x[i] = Lanes8(_mm256_permute2x128_si256(u[i], u[i + 4], 0x20));
+        x[i + 4] = Lanes8(_mm256_permute2x128_si256(u[i], u[i + 4], 0x31));
     }
 }
+
+__attribute__((target("avx2"))) inline void transform_columns(IxWideRows &m) { transform_pass(m.x); }
 
 // The rows are loaded and stored as two halves each, joined in registers: the compiler's own split of an
 // unaligned 256-bit load went through the stack, where a 256-bit load of two 128-bit stores waited for
 // them to reach the cache.
 __attribute__((target("avx2"))) void inverse_dct_wide(int32_t *block, bool columns_first)
 {
-    __m256i x[8];
+    IxWideRows m;
+    Lanes8 *x = m.x;
     for (int r = 0; r < 8; r++) {
         const __m128i left = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + r * 8));
         const __m128i right = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + r * 8 + 4));
-        x[r] = _mm256_inserti128_si256(_mm256_castsi128_si256(left), right, 1);
+        x[r] = Lanes8(_mm256_inserti128_si256(_mm256_castsi128_si256(left), right, 1));
     }
-    if (columns_first) {
-        transform_wide(x);
-        transpose_wide(x);
-        transform_wide(x);
-        transpose_wide(x);
-    } else {
-        transpose_wide(x);
-        transform_wide(x);
-        transpose_wide(x);
-        transform_wide(x);
-    }
+    both_passes(m, columns_first);
     for (int r = 0; r < 8; r++) {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + r * 8), _mm256_castsi256_si128(x[r]));
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + r * 8 + 4), _mm256_extracti128_si256(x[r], 1));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + r * 8), _mm256_castsi256_si128(__m256i(x[r])));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + r * 8 + 4), _mm256_extracti128_si256(__m256i(x[r]), 1));
     }
 }
 
@@ -304,23 +275,13 @@ void HNM_IXInverseDCT(int32_t *block, uint16_t mask)
 #if defined(__SSE2__)
     IxRows m;
     for (int r = 0; r < 8; r++) {
-        m.left[r] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + r * 8));
-        m.right[r] = _mm_loadu_si128(reinterpret_cast<const __m128i *>(block + r * 8 + 4));
+        m.left[r] = Lanes4(_mm_loadu_si128(reinterpret_cast<const __m128i *>(block + r * 8)));
+        m.right[r] = Lanes4(_mm_loadu_si128(reinterpret_cast<const __m128i *>(block + r * 8 + 4)));
     }
-    if (int8_t(rows) >= int8_t(columns)) {
-        transform_columns(m);
-        transpose(m);
-        transform_columns(m);
-        transpose(m);
-    } else {
-        transpose(m);
-        transform_columns(m);
-        transpose(m);
-        transform_columns(m);
-    }
+    both_passes(m, int8_t(rows) >= int8_t(columns));
     for (int r = 0; r < 8; r++) {
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + r * 8), m.left[r]);
-        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + r * 8 + 4), m.right[r]);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + r * 8), __m128i(m.left[r]));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(block + r * 8 + 4), __m128i(m.right[r]));
     }
 #else
     if (int8_t(rows) >= int8_t(columns)) {

@@ -51,8 +51,8 @@ bool quick_item(int32_t q) { return q >= 0 && q < INV_ITEMS; }
 // Screen places of the virtual layout: (W - dx, H - dy) and (dx, dy).
 int32_t from_right(int32_t dx) { return (MENU_Layout.virtual_width - dx) / MENU_Layout.h_divisor; }
 int32_t from_bottom(int32_t dy) { return (MENU_Layout.virtual_height - dy) / MENU_Layout.v_divisor; }
-int32_t across(int32_t dx) { return dx / MENU_Layout.h_divisor; }
-int32_t down(int32_t dy) { return dy / MENU_Layout.v_divisor; }
+int32_t layout_across(int32_t dx) { return dx / MENU_Layout.h_divisor; }
+int32_t layout_down(int32_t dy) { return dy / MENU_Layout.v_divisor; }
 
 // The last of the 32 item places whose name is this one, -1 when none.
 int32_t item_index(const char *name)
@@ -185,7 +185,7 @@ void draw_gauges()
     // Under water the pyramid shows the air, elsewhere the balance cursor, which rests in the middle.
     const bool water = PRJ_Current != nullptr && PRJ_Current->water_height != 0;
     const float oxygen = water && shown->physics_mode == 2 && shown->air > 2.0f ? shown->air : 0.0f;
-    HUD_DrawGauges(shown->life, shown->second_gauge, oxygen, 0.0f, across(20), from_bottom(90));
+    HUD_DrawGauges(shown->life, shown->second_gauge, oxygen, 0.0f, layout_across(20), from_bottom(90));
 }
 
 // The information blink: a step of the pickup information on every period, then its end.
@@ -237,7 +237,7 @@ void draw_layer()
     if (MENJ_Indicator.phase == 1) {
         const MENJ_Icon *indicator = REPLAY_State == 1 ? &MENJ_Icons.replay : REPLAY_State == 0 ? &MENJ_Icons.record : nullptr;
         if (indicator != nullptr) {
-            ICO_Draw(indicator->set, indicator->sprite, 0, from_right(75), down(10));
+            ICO_Draw(indicator->set, indicator->sprite, 0, from_right(75), layout_down(10));
         }
     }
     if (MENJ_ActiveSlot >= 0) {
@@ -276,10 +276,10 @@ void draw_layer()
         corner = &MENJ_Icons.infosne;
     }
     if (corner != nullptr) {
-        ICO_Draw(corner->set, corner->sprite, 0, across(10), down(10));
+        ICO_Draw(corner->set, corner->sprite, 0, layout_across(10), layout_down(10));
     }
     if ((ACTOR_Slots[ACTOR_HERO].flags[4] & ACTOR_F4_PITCH_STEERING) != 0) {
-        ICO_Draw(MENJ_Icons.mcombat.set, MENJ_Icons.mcombat.sprite, 0, from_right(50), down(10));
+        ICO_Draw(MENJ_Icons.mcombat.set, MENJ_Icons.mcombat.sprite, 0, from_right(50), layout_down(10));
     }
     MENJ_AnimFrame = MENJ_AnimFrame + 1 >= ICO_ANIMATION_FRAMES ? 0 : MENJ_AnimFrame + 1;
     step_information();

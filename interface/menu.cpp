@@ -41,11 +41,11 @@ const char MENU_SystemTexts[MENU_SYSTEM_TEXT_COUNT][3][33] = {
 namespace {
 
 // A clock reading more than this many units after the last beat starts a new beat.
-constexpr int32_t BEAT_UNITS = 40;
+constexpr int32_t MENU_BEAT_UNITS = 40;
 // The texts' countdown as what they show changes: they fade in over the next draws.
-constexpr int32_t FADE_START = 20;
+constexpr int32_t TEXT_FADE_START = 20;
 
-int32_t read_clock() { return int32_t(MGM_SendMessage(17)); }
+int32_t menu_clock() { return int32_t(MGM_SendMessage(17)); }
 
 // The panels' openers: the menu opens inside the panel when it has a current entry.
 void open_panel(int32_t mode, void (*init)(), int32_t (*current)())
@@ -55,7 +55,7 @@ void open_panel(int32_t mode, void (*init)(), int32_t (*current)())
     init();
     if (current() != -1) {
         MENU_State.focus = 1;
-        MENU_State.fade = FADE_START;
+        MENU_State.fade = TEXT_FADE_START;
     } else {
         MENU_State.focus = 0;
     }
@@ -68,7 +68,7 @@ void open_system(int32_t item)
     MENU_State.system_item = item;
     MENU_State.list_open = 1;
     MENU_State.focus = 1;
-    MENU_State.fade = FADE_START;
+    MENU_State.fade = TEXT_FADE_START;
     MENU_State.message = SLOT_FindLatest(item);
     MENU_Run();
 }
@@ -129,8 +129,8 @@ void MENU_Run()
             quit = true;
             break;
         }
-        const int32_t now = read_clock();
-        if (MENU_ClockSince(now, MENU_State.last_beat) > BEAT_UNITS) {
+        const int32_t now = menu_clock();
+        if (MENU_ClockSince(now, MENU_State.last_beat) > MENU_BEAT_UNITS) {
             MENU_State.last_beat = now;
             GAME_SampleTaken = 1;
         }

@@ -14,7 +14,7 @@ int32_t MENU_ScreenMode;
 namespace {
 
 constexpr int32_t ROWS = 4;
-constexpr int32_t SOUND_MOVE = 10;
+constexpr int32_t SOUND_ROW = 10;
 // A changed shadow kind or screen format shows once the level has faded out and loaded again.
 constexpr float RELOAD_FADE = 10.0f;
 constexpr int32_t VOLUME_MAX = 100;
@@ -55,13 +55,13 @@ void MENU_OptionsInput(int32_t *open)
         if (MENU_OptionsCursor > 0) {
             MENU_OptionsCursor--;
         }
-        MENU_PlaySound(SOUND_MOVE);
+        MENU_PlaySound(SOUND_ROW);
     }
     if (CTRL_FreshlyPressed(CTRL_DOWN)) {
         if (MENU_OptionsCursor < ROWS - 1) {
             MENU_OptionsCursor++;
         }
-        MENU_PlaySound(SOUND_MOVE);
+        MENU_PlaySound(SOUND_ROW);
     }
     if (CTRL_WordPressed(MENU_State.return_button) || CTRL_FreshlyPressed(CTRL_K1)) {
         int32_t &word = *Rows[MENU_OptionsCursor].word;

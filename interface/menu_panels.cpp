@@ -21,7 +21,7 @@ MENU_ObjectsPanelState MENU_Objects = {-1, -1, 0, 0};
 
 namespace {
 
-constexpr int32_t FADE_START = 20;
+constexpr int32_t PANEL_FADE_START = 20;
 constexpr int32_t SOUND_STEP = 10;   // up, down, and a spell put into a hand slot
 constexpr int32_t SOUND_COLUMN = 9;  // left, right
 constexpr int32_t SOUND_TAKE = 11;   // an object taken in hand
@@ -80,18 +80,18 @@ void move(const MENU_PanelList &list, int32_t &c)
     const int32_t n = list.count;
     if (CTRL_FreshlyPressed(CTRL_UP) && c - 1 >= 0) {
         c--;
-        MENU_State.fade = FADE_START;
+        MENU_State.fade = PANEL_FADE_START;
         MENU_PlaySound(SOUND_STEP);
     }
     if (CTRL_FreshlyPressed(CTRL_DOWN) && c + 1 < n) {
         c++;
-        MENU_State.fade = FADE_START;
+        MENU_State.fade = PANEL_FADE_START;
         MENU_PlaySound(SOUND_STEP);
     }
     if (CTRL_FreshlyPressed(CTRL_LEFT)) {
         MENU_PlaySound(SOUND_COLUMN);
         if (c != 0) {
-            MENU_State.fade = FADE_START;
+            MENU_State.fade = PANEL_FADE_START;
             if (c >= 4) {
                 c -= 4;
             } else {
@@ -118,15 +118,15 @@ void move(const MENU_PanelList &list, int32_t &c)
         MENU_PlaySound(SOUND_COLUMN);
         if (c + 4 < n) {
             c += 4;
-            MENU_State.fade = FADE_START;
+            MENU_State.fade = PANEL_FADE_START;
         } else if (c / 4 == 0) {
             if (c + 1 < n) {
                 c++;
-                MENU_State.fade = FADE_START;
+                MENU_State.fade = PANEL_FADE_START;
             }
         } else if (c / 4 <= 3 && c % 4 < 3) {
             c -= (c / 4) * 4 - 1;
-            MENU_State.fade = FADE_START;
+            MENU_State.fade = PANEL_FADE_START;
         }
     }
 }

@@ -27,13 +27,13 @@ int32_t MENU_ThumbX, MENU_ThumbY;
 
 namespace {
 
-constexpr int32_t VK_TAB = 0x09;
-constexpr int32_t VK_RETURN = 0x0D;
-constexpr int32_t VK_SPACE = 0x20;
+constexpr int32_t RING_VK_TAB = 0x09;
+constexpr int32_t RING_VK_RETURN = 0x0D;
+constexpr int32_t RING_VK_SPACE = 0x20;
 
-constexpr int32_t SOUND_MOVE = 9;
-constexpr int32_t SOUND_LEAVE = 10;
-constexpr int32_t FADE_START = 20;
+constexpr int32_t RING_SOUND_MOVE = 9;
+constexpr int32_t RING_SOUND_LEAVE = 10;
+constexpr int32_t RING_FADE_START = 20;
 
 enum : int32_t { MODE_SPELLS = 0, MODE_OBJECTS = 1, MODE_SYSTEM = 2, MODE_CONTINUE = 3 };
 enum : int32_t { ITEM_LOAD = 0, ITEM_SAVE = 1, ITEM_OPTIONS = 2, ITEM_QUIT = 3 };
@@ -59,7 +59,7 @@ void leave_menu()
     MENU_State.done = 1;
     MENU_State.focus = 0;
     MENU_State.list_open = 0;
-    MENU_PlaySound(SOUND_LEAVE);
+    MENU_PlaySound(RING_SOUND_LEAVE);
 }
 
 // Space (or Tab, or Return on the ring) on a cell: a panel is entered only when it has something to
@@ -73,25 +73,25 @@ void enter_mode()
     }
     s.blink = 1;
     s.focus = 1;
-    s.fade = FADE_START;
+    s.fade = RING_FADE_START;
 }
 
-void ring_input()
+void ring_menu_input()
 {
     MENU_StateRecord &s = MENU_State;
     if (CTRL_FreshlyPressed(CTRL_LEFT)) {
         s.mode = MENU_RING_LEFT[s.mode];
-        MENU_PlaySound(SOUND_MOVE);
+        MENU_PlaySound(RING_SOUND_MOVE);
     }
     if (CTRL_FreshlyPressed(CTRL_RIGHT)) {
         s.mode = MENU_RING_RIGHT[s.mode];
-        MENU_PlaySound(SOUND_MOVE);
+        MENU_PlaySound(RING_SOUND_MOVE);
     }
     if (CTRL_FreshlyPressed(CTRL_K1)) {
         if (s.mode == MODE_CONTINUE) {
             s.done = 1;
             s.focus = 0;
-            MENU_PlaySound(SOUND_LEAVE);
+            MENU_PlaySound(RING_SOUND_LEAVE);
         } else {
             enter_mode();
         }
@@ -108,7 +108,7 @@ void move_item(int32_t step)
             s.system_item += step;
         }
     }
-    s.fade = FADE_START;
+    s.fade = RING_FADE_START;
 }
 
 void open_item()
@@ -150,7 +150,7 @@ void slot_list_input()
         const int32_t result = SLOT_EditName();
         if (result != 0) {
             s.message = result;
-            s.fade = FADE_START;
+            s.fade = RING_FADE_START;
         }
     }
     // A list that is still blinking after a load or save stays open until the blink ends.
@@ -163,13 +163,13 @@ void slot_list_input()
             s.done = 1;
             s.focus = 0;
             s.message = 0;
-            s.fade = FADE_START;
+            s.fade = RING_FADE_START;
         }
         s.list_open = 0;
     } else {
         s.list_open = 0;
         s.message = 0;
-        s.fade = FADE_START;
+        s.fade = RING_FADE_START;
     }
 }
 
@@ -303,9 +303,9 @@ void MENU_LoadFrame()
 void MENU_Update()
 {
     MENU_StateRecord &s = MENU_State;
-    CTRL_UpdateButtonWord(&s.tab_button, GAME_LastKey == VK_TAB);
-    CTRL_UpdateButtonWord(&s.return_button, GAME_LastKey == VK_RETURN);
-    CTRL_UpdateButtonWord(&s.space_button, GAME_LastKey == VK_SPACE);
+    CTRL_UpdateButtonWord(&s.tab_button, GAME_LastKey == RING_VK_TAB);
+    CTRL_UpdateButtonWord(&s.return_button, GAME_LastKey == RING_VK_RETURN);
+    CTRL_UpdateButtonWord(&s.space_button, GAME_LastKey == RING_VK_SPACE);
     // Inside the menu k1 is the Space key alone.
     CTRL_Controls[CTRL_K1] = s.space_button;
     const bool tab = CTRL_WordPressed(s.tab_button);
@@ -317,7 +317,7 @@ void MENU_Update()
     }
 
     if (s.focus == 0) {
-        ring_input();
+        ring_menu_input();
     } else if (s.mode == MODE_SPELLS) {
         MENU_SpellsPanelInput();
     } else if (s.mode == MODE_OBJECTS) {

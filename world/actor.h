@@ -237,6 +237,9 @@ extern int32_t ACTOR_ActiveCount1;
 extern ActorRecord *ACTOR_ActiveList2[ACTOR_SLOT_COUNT];                          // slots only
 extern int32_t ACTOR_ActiveCount2;
 
+// The hero's record (slot 1), whatever it holds.
+inline ActorRecord *ACTOR_Hero() { return &ACTOR_Slots[ACTOR_HERO]; }
+
 // Clears the record and sets the defaults every object starts from.
 void ACTOR_InitRecord(ActorRecord *actor);
 // Rebuilds both active lists from the in-use bits of the slots and projectiles.

@@ -15,6 +15,7 @@
 #include "world/actor.h"
 #include "world/aim.h"
 #include "world/anim.h"
+#include "world/circle.h"
 #include "world/level_record.h"
 #include "world/prj.h"
 
@@ -36,12 +37,10 @@ void (*AI_ActionObserver)(ActorRecord *member, int32_t action);
 namespace {
 
 // The AI's own pi, divided as its angle limits are; directions of 4096 units use the game's 2 pi.
-constexpr double Pi = 3.14159265358979;
-constexpr double Two_Pi = 6.2831853071794;
-constexpr double Pi_16 = Pi / 16.0;
-constexpr double Pi_8 = Pi / 8.0;
-constexpr double Pi_4 = Pi / 4.0;
-constexpr double Pi_2 = Pi / 2.0;
+constexpr double Pi_16 = WORLD_PI / 16.0;
+constexpr double Pi_8 = WORLD_PI / 8.0;
+constexpr double Pi_4 = WORLD_PI / 4.0;
+constexpr double Pi_2 = WORLD_PI / 2.0;
 
 // A path with no point serves as no path (the count is held to the sixteen points a zone has).
 constexpr int32_t Max_Points = 16;
@@ -142,7 +141,7 @@ void Target_Waypoint(ActorRecord *m)
 // A point `distance` away from the object in the 4096-unit direction d.
 void Target_Direction(ActorRecord *m, const ActorRecord *from, int32_t d, double distance)
 {
-    const double t = double(4096 - d) * Two_Pi / 4096.0;
+    const double t = double(4096 - d) * WORLD_TWO_PI / 4096.0;
     Set_Target(m, from->position[0] + distance * std::cos(t), from->position[1],
                from->position[2] + distance * std::sin(t));
 }
@@ -441,8 +440,8 @@ int32_t AI_PatrolStep(ActorRecord *member)
     const ActorRecord *hero = &ACTOR_Slots[ACTOR_HERO];
     if ((member->flags[5] & ACTOR_F5_FOLLOWS_HERO) != 0 && std::sqrt(Squared_Distance(member, hero)) <= 1000.0) {
         member->arrival_margin = member->radius / 2 + 250;
-        const double a = double(4096 - hero->heading) * Two_Pi / 4096.0;
-        const double b = double(hero->pitch) * Two_Pi / 4096.0;
+        const double a = double(4096 - hero->heading) * WORLD_TWO_PI / 4096.0;
+        const double b = double(hero->pitch) * WORLD_TWO_PI / 4096.0;
         Set_Target(member, hero->position[0] + 500.0 * std::cos(b) * std::cos(a),
                    hero->position[1] + 500.0 * std::sin(b), hero->position[2] + 500.0 * std::cos(b) * std::sin(a));
         return 1;
@@ -496,7 +495,7 @@ void AI_ApproachPoint(ActorRecord *member, const ActorRecord *enemy)
     const int32_t anim = enemy->current_anim;
     if (anim == 4 || anim == 44 || anim == 45) {
         // Meet a moving enemy where it is going.
-        const double t = double((4096 - enemy->heading) & 0xFFF) * Two_Pi / 4096.0;
+        const double t = double((4096 - enemy->heading) & 0xFFF) * WORLD_TWO_PI / 4096.0;
         Set_Target(member, enemy->position[0] + 350.0 * std::cos(t), enemy->position[1],
                    enemy->position[2] + 350.0 * std::sin(t));
         return;

@@ -8,16 +8,16 @@
 #include "engine3d/maths.h"
 #include "engine3d/object.h"
 #include "world/actor.h"
+#include "world/circle.h"
 
 namespace {
 
 // The game's own 2 pi, and one 4096th of it for 12-bit angles.
-constexpr double Two_Pi = 6.2831853071794;
-constexpr double Pi = Two_Pi / 2.0;
+constexpr double Half_Turn = WORLD_TWO_PI / 2.0;
 constexpr double Angle_Unit = 0.001533980787885596;
 // Aiming reaches 60 degrees to either side and 3000 units ahead; the head tilts 45 degrees at most.
-constexpr double Reach = 1.047197551196567;
-constexpr double Range = 3000.0;
+constexpr double Aim_Reach = 1.047197551196567;
+constexpr double Aim_Range = 3000.0;
 constexpr double Tilt_Limit = 0.785398163397425;
 // A new candidate takes over only when it is this much nearer or farther than the one aimed at.
 constexpr double Switch_Margin = 1000.0;
@@ -28,7 +28,7 @@ int32_t Signed_Angle(int32_t angle)
     return angle > 2047 ? angle - 4096 : angle;
 }
 
-double Distance(const ActorRecord *a, const ActorRecord *b)
+double Aim_Distance(const ActorRecord *a, const ActorRecord *b)
 {
     const double dx = b->position[0] - a->position[0], dy = b->position[1] - a->position[1],
                  dz = b->position[2] - a->position[2];
@@ -36,7 +36,7 @@ double Distance(const ActorRecord *a, const ActorRecord *b)
 }
 
 // A share of an angle in radians, in 4096 units a turn.
-int32_t Units(double radians, double share) { return trunc_i32(radians * 4096.0 * share / Two_Pi) & 0xFFF; }
+int32_t Units(double radians, double share) { return trunc_i32(radians * 4096.0 * share / WORLD_TWO_PI) & 0xFFF; }
 
 // Closes half of the distance to the target, both taken in -2048..2047.
 int32_t Half_Way(int32_t angle, int32_t target)
@@ -64,14 +64,14 @@ double ACTOR_BearingTo(const ActorRecord *actor, double x, double z, double *out
     dz = dz == 0.0 ? 1.0 : dz;
     double b = -std::atan(dz / dx);
     if (dx < 0.0) {
-        b += Pi;
+        b += Half_Turn;
     }
     b -= double((actor->heading + actor->torso_turn) & 0xFFF) * Angle_Unit;
     for (int i = 0; i < 2; i++) {
-        if (b > Pi) {
-            b -= Two_Pi;
-        } else if (b < -Pi) {
-            b += Two_Pi;
+        if (b > Half_Turn) {
+            b -= WORLD_TWO_PI;
+        } else if (b < -Half_Turn) {
+            b += WORLD_TWO_PI;
         }
     }
     *out = b;
@@ -85,31 +85,31 @@ double ACTOR_ElevationTo(const ActorRecord *actor, double a, double b, double *o
     db = db == 0.0 ? 1.0 : db;
     double e = -std::atan(db / da);
     if (da < 0.0) {
-        e += Pi;
+        e += Half_Turn;
     }
     e += double(actor->pitch & 0xFFF) * Angle_Unit;
-    if (e < -Two_Pi) {
-        e += Two_Pi;
+    if (e < -WORLD_TWO_PI) {
+        e += WORLD_TWO_PI;
     }
-    if (e > Two_Pi) {
-        e -= Two_Pi;
+    if (e > WORLD_TWO_PI) {
+        e -= WORLD_TWO_PI;
     }
-    if (e < -Pi) {
-        e += Two_Pi;
+    if (e < -Half_Turn) {
+        e += WORLD_TWO_PI;
     }
-    if (e > Pi) {
-        e -= Two_Pi;
+    if (e > Half_Turn) {
+        e -= WORLD_TWO_PI;
     }
-    if (e > Pi / 2.0 && e < Pi) {
-        e = Pi - e;
-    } else if (e > -Pi && e < -Pi / 2.0) {
-        e = -(e + Pi);
+    if (e > Half_Turn / 2.0 && e < Half_Turn) {
+        e = Half_Turn - e;
+    } else if (e > -Half_Turn && e < -Half_Turn / 2.0) {
+        e = -(e + Half_Turn);
     }
     *out = e;
     return e;
 }
 
-int32_t ACTOR_Distance(const ActorRecord *a, const ActorRecord *b) { return round_i32(Distance(a, b)); }
+int32_t ACTOR_Distance(const ActorRecord *a, const ActorRecord *b) { return round_i32(Aim_Distance(a, b)); }
 
 void ACTOR_TestBearings(ActorRecord *actor, double *out)
 {
@@ -134,13 +134,13 @@ void ACTOR_AimHead(ActorRecord *actor)
         actor->aim_target = nullptr;
         return;
     }
-    double dist = Distance(actor, t);
+    double dist = Aim_Distance(actor, t);
     if (t != actor->aim_target) {
         if (actor->aim_target == nullptr) {
             actor->aim_target = t;
         } else {
             // The head does not flick between two opponents at much the same distance.
-            const double dist2 = Distance(actor, actor->aim_target);
+            const double dist2 = Aim_Distance(actor, actor->aim_target);
             if (std::fabs(dist2 - dist) >= Switch_Margin) {
                 actor->aim_target = t;
             } else {
@@ -151,7 +151,7 @@ void ACTOR_AimHead(ActorRecord *actor)
     }
     double b;
     ACTOR_BearingTo(actor, t->position[0], t->position[2], &b);
-    if (b > Reach || b < -Reach || dist > Range) {
+    if (b > Aim_Reach || b < -Aim_Reach || dist > Aim_Range) {
         // Back toward straight ahead: a quarter of the yaw and turn, half of the pitch, each frame.
         actor->head_yaw = Signed_Angle(actor->head_yaw);
         actor->head_pitch = Signed_Angle(actor->head_pitch);

@@ -22,6 +22,7 @@
 #include "plat/system.h"
 #include "world/actor.h"
 #include "world/aim.h"
+#include "world/circle.h"
 #include "world/dan.h"
 #include "world/fgt.h"
 #include "world/fgt_hit.h"
@@ -36,7 +37,6 @@ int32_t ANIM_MenuRequest;
 
 namespace {
 
-constexpr double Two_Pi = 6.2831853071794;
 constexpr int32_t Last_Key_Frame = 65535;
 constexpr int32_t Max_Frame_Count = 65534;
 
@@ -177,8 +177,8 @@ Motion Root_Motion(ActorRecord *actor, Turn formula, int32_t stride)
             d[i] = int32_t(uint32_t(d[i]) * uint32_t(stride));
         }
     }
-    const double th = double(4096 - actor->heading) * Two_Pi / 4096.0;
-    const double tp = double(actor->pitch) * Two_Pi / 4096.0;
+    const double th = double(4096 - actor->heading) * WORLD_TWO_PI / 4096.0;
+    const double tp = double(actor->pitch) * WORLD_TWO_PI / 4096.0;
     const double dx = d[0], dy = d[1], dz = d[2];
     Motion m;
     if (formula == Turn::Play) {

@@ -36,10 +36,22 @@ constexpr float kPairDuration = 90.0f; // a pair shot has no duration of its own
 constexpr double kBodyAbove = 300;
 constexpr double kBodyBelow = 160;
 constexpr double kBodyLength = 450;
+// Half its width across the shoulders and half its depth from chest to back.
+constexpr double kBodyHalfWidth = 110;
+constexpr double kBodyHalfDepth = 40;
 // A camera whose way to its new place turns further than this round its subject swings round it.
 constexpr double kSwingTurn = kPi / 3;
 // What the view keeps between the subject's body and its edges, in radians.
 constexpr double kViewMargin = 0.05;
+// The steepest the follow camera looks up or down: the root camera's frame, built about the vertical,
+// turns over at the vertical.
+constexpr double kSteepest = 1.4;
+// A camera horizontally nearer than this to its subject's node stands over the subject's body: there its
+// view must hold the body's width and depth, not only its line from top to foot.
+constexpr double kOverSubject = kBodyLength / 3;
+// A camera held near its subject rises in these steps, at most this far above the node.
+constexpr int64_t kRiseStep = 8;
+constexpr int64_t kHighestRise = 3 * int64_t(kBodyLength);
 
 MGM_Queue *queue = nullptr;
 int32_t preset_g = 4; // the loaded preset's G, which close quarters lowers in the aim divisor
@@ -293,9 +305,79 @@ double wrap_angle(double a)
     return a;
 }
 
+// The subject's body as the view must hold it: a box round its node, from the body's top to its foot,
+// as wide as its shoulders across its facing and as deep as its chest along it (or, given no width or
+// depth, the line from the top to the foot).
+struct Body {
+    double points[8][3];
+};
+
+Body subject_body(const int32_t *node, int32_t heading, double half_width, double half_depth)
+{
+    const double h = (4096.0 - heading) * kAngle;
+    const double ahead[2] = {std::cos(h) * half_depth, std::sin(h) * half_depth};
+    const double across[2] = {-std::sin(h) * half_width, std::cos(h) * half_width};
+    Body b{};
+    int n = 0;
+    for (const double height : {-kBodyAbove, kBodyBelow}) {
+        for (const double a : {-1.0, 1.0}) {
+            for (const double c : {-1.0, 1.0}) {
+                b.points[n][0] = node[0] + a * ahead[0] + c * across[0];
+                b.points[n][1] = node[1] + height;
+                b.points[n][2] = node[2] + a * ahead[1] + c * across[1];
+                n++;
+            }
+        }
+    }
+    return b;
+}
+
+// The view's half extents: the vertical as an angle, the horizontal as a tangent, each less the margin.
+struct ViewBounds {
+    double half_v, half_h, tan_h;
+};
+
+// The pitch nearest the wanted one at which a camera looking along the bearing holds the whole body
+// inside the view, framed as the root camera's matrix frames it (world y down as its reference, no
+// roll). A point's height on the screen depends only on its angle in the vertical plane of the bearing,
+// less the pitch: each point bounds the pitch from both sides.
+enum class Framing { kNone, kBetweenTopAndBottom, kInside };
+Framing body_pitch(const int32_t *camera, double bearing, const Body &b, const ViewBounds &v, double wanted, double *pitch)
+{
+    const double cb = std::cos(bearing), sb = std::sin(bearing);
+    // A placement already steeper than the frame's limit keeps its own pitch where that holds the body.
+    const double steepest = std::max(kSteepest, std::fabs(wanted));
+    double lo = -steepest, hi = steepest;
+    double along[8], up[8], side[8];
+    for (int i = 0; i < 8; i++) {
+        const double *p = b.points[i];
+        const double dx = p[0] - camera[0], dz = p[2] - camera[2];
+        along[i] = dx * cb + dz * sb;
+        up[i] = p[1] - camera[1];
+        side[i] = dz * cb - dx * sb;
+        const double angle = std::atan2(up[i], along[i]);
+        lo = std::max(lo, angle - v.half_v);
+        hi = std::min(hi, angle + v.half_v);
+    }
+    if (lo > hi) {
+        return Framing::kNone;
+    }
+    const double chosen = std::clamp(wanted, lo, hi);
+    *pitch = chosen;
+    for (int i = 0; i < 8; i++) {
+        const double depth = along[i] * std::cos(chosen) + up[i] * std::sin(chosen);
+        if (depth < 1 || std::fabs(side[i]) > v.tan_h * depth) {
+            return Framing::kBetweenTopAndBottom;
+        }
+    }
+    return Framing::kInside;
+}
+
 // After the follow placement: the camera stands inside the decor and a body length from its subject's
-// node (rising where a wall keeps it closer), and the aim keeps the subject's body inside the view, the
-// node at least. The placement's own rules (the aim sinking in close quarters) hold within these bounds.
+// node (rising where a wall keeps it closer, and higher still until it can hold the whole body in a
+// view along its bearing), and the aim's pitch turns as little as brings the whole body inside the view;
+// where no pitch can, the node stands at the view's centre height and inside its sides. The placement's
+// own rules (the aim sinking in close quarters) hold within these bounds.
 void keep_subject_in_view()
 {
     CAM_FollowState &f = CAM_Follow;
@@ -306,49 +388,90 @@ void keep_subject_in_view()
     node_pos(f.subject, node);
     std::copy(node, node + 3, f.subject_node);
     COL_KeepCameraInside(node, f.camera);
+    const bool framed =
+        OBJ_View.focal_x > 0 && OBJ_View.focal_y > 0 && OBJ_View.view_width > 0 && OBJ_View.view_height > 0;
+    ViewBounds bounds{0, 0, 0};
+    if (framed) {
+        bounds.half_v = std::atan(OBJ_View.view_height / 2.0 / OBJ_View.focal_y) - kViewMargin;
+        bounds.half_h = std::atan(OBJ_View.view_width / 2.0 / OBJ_View.focal_x) - kViewMargin;
+        bounds.tan_h = std::tan(bounds.half_h);
+    }
+    const Body body = subject_body(node, f.subject->heading, kBodyHalfWidth, kBodyHalfDepth);
+    const Body line = subject_body(node, f.subject->heading, 0, 0);
     const double reach = std::min(kBodyLength, preset_reach);
+    bool over = false; // the camera over the subject's body
     if (f.camera_distance > 0) {
         const double dx = double(f.camera[0]) - node[0], dy = double(f.camera[1]) - node[1],
                      dz = double(f.camera[2]) - node[2];
         const double h2 = dx * dx + dz * dz;
-        if (h2 + dy * dy < reach * reach && h2 < reach * reach) {
-            const int64_t risen = int64_t(node[1]) - round_i32(std::sqrt(reach * reach - h2));
-            if (risen < f.camera[1]) {
-                f.camera[1] = narrow(risen);
+        if (h2 < reach * reach) {
+            int64_t height = f.camera[1];
+            if (h2 + dy * dy < reach * reach) {
+                height = std::min(height, int64_t(node[1]) - round_i32(std::sqrt(reach * reach - h2)));
+            }
+            over = h2 < kOverSubject * kOverSubject && height < node[1];
+            // Over the subject, held near it by a wall, a body length above its node showed only its
+            // head and shoulders, cut by the view's lower edge: the camera rises, in steps counted from
+            // the node so that it settles at one height, until its view along its bearing holds the body.
+            const double aim[3] = {double(f.aim[0]), double(f.aim[1]), double(f.aim[2])};
+            const Sight view = sight(f.camera, aim);
+            if (framed && over && view.distance >= 1) {
+                for (int64_t step = (int64_t(node[1]) - height + kRiseStep - 1) / kRiseStep;
+                     step * kRiseStep <= kHighestRise; step++) {
+                    const int32_t at[3] = {f.camera[0], narrow(int64_t(node[1]) - step * kRiseStep), f.camera[2]};
+                    double pitch = 0;
+                    if (body_pitch(at, view.bearing, body, bounds, view.pitch, &pitch) == Framing::kInside) {
+                        height = std::min(height, int64_t(at[1]));
+                        break;
+                    }
+                }
+            }
+            if (height < f.camera[1]) {
+                f.camera[1] = narrow(height);
                 COL_KeepCameraInside(node, f.camera);
             }
         }
     }
 
-    if (OBJ_View.focal_x <= 0 || OBJ_View.focal_y <= 0 || OBJ_View.view_width <= 0 || OBJ_View.view_height <= 0) {
+    if (!framed) {
         return;
     }
-    const double half_v = std::atan(OBJ_View.view_height / 2.0 / OBJ_View.focal_y) - kViewMargin;
-    const double half_h = std::atan(OBJ_View.view_width / 2.0 / OBJ_View.focal_x) - kViewMargin;
-    const double at[3] = {double(node[0]), double(node[1]), double(node[2])};
-    const double top[3] = {at[0], at[1] - kBodyAbove, at[2]}, bottom[3] = {at[0], at[1] + kBodyBelow, at[2]};
     const double aim[3] = {double(f.aim[0]), double(f.aim[1]), double(f.aim[2])};
+    const double at[3] = {double(node[0]), double(node[1]), double(node[2])};
     const Sight view = sight(f.camera, aim), subject = sight(f.camera, at);
-    double pitch = view.pitch, bearing = view.bearing;
-    // The view's height: the whole body where it fits, else centred on the node.
-    const double low = sight(f.camera, bottom).pitch - half_v, high = sight(f.camera, top).pitch + half_v;
-    if (low <= high) {
-        pitch = std::clamp(pitch, low, high);
-    } else {
-        pitch = subject.pitch;
-    }
-    if (view.distance < 1) {
-        bearing = subject.bearing;
-    } else if (subject.distance >= 1) {
-        const double off = wrap_angle(view.bearing - subject.bearing);
-        if (std::fabs(off) > half_h) {
-            bearing = subject.bearing + std::copysign(half_h, off);
+    // The whole body where a view along the placement's bearing holds it (over the subject), else its
+    // line from the top to the foot; else the line between the view's top and bottom, or the node at
+    // its centre height, and the node within its sides.
+    double pitch = 0, bearing = view.bearing;
+    Framing framing = Framing::kNone;
+    if (view.distance >= 1) {
+        if (over) {
+            framing = body_pitch(f.camera, view.bearing, body, bounds, view.pitch, &pitch);
+        }
+        if (framing != Framing::kInside) {
+            framing = body_pitch(f.camera, view.bearing, line, bounds, view.pitch, &pitch);
         }
     }
-    if (pitch == view.pitch && bearing == view.bearing) {
-        return;
+    if (framing == Framing::kInside) {
+        if (pitch == view.pitch) {
+            return;
+        }
+    } else {
+        if (framing == Framing::kNone) {
+            pitch = std::clamp(subject.pitch, -kSteepest, kSteepest);
+        }
+        if (view.distance < 1) {
+            bearing = subject.bearing;
+        } else if (subject.distance >= 1) {
+            const double off = wrap_angle(view.bearing - subject.bearing);
+            if (std::fabs(off) > bounds.half_h) {
+                bearing = subject.bearing + std::copysign(bounds.half_h, off);
+            }
+        }
+        if (pitch == view.pitch && bearing == view.bearing) {
+            return;
+        }
     }
-    pitch = std::clamp(pitch, -1.4, 1.4);
     const double h = std::max({view.distance, subject.distance, 1.0});
     f.aim[0] = narrow(int64_t(f.camera[0]) + round_i32(std::cos(bearing) * h));
     f.aim[1] = narrow(int64_t(f.camera[1]) + round_i32(std::tan(pitch) * h));

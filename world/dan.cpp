@@ -6,6 +6,7 @@
 
 #include <cstring>
 
+#include "core/file.h"
 #include "core/lz.h"
 #include "core/mem.h"
 #include "core/sys.h"
@@ -13,10 +14,6 @@
 #include "plat/system.h"
 #include "world/dsn.h"
 #include "world/stored_name.h"
-
-#ifndef O_BINARY
-#define O_BINARY 0
-#endif
 
 DAN_State DAN_Container;
 

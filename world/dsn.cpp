@@ -29,9 +29,9 @@ const DSN_Part DSN_PartTable[DSN_Parts] = {
 namespace {
 
 constexpr uint32_t Fill_Unit = 32768;
-constexpr uint32_t Block_Header = 5;
+constexpr uint32_t Stream_Block_Header = 5;
 
-enum : uint8_t { Block_Tables = 0, Block_Model = 1, Block_Collision = 2, Block_Palettes = 3, Block_Part = 4 };
+enum : uint8_t { Stream_Tables = 0, Stream_Model = 1, Stream_Collision = 2, Stream_Palettes = 3, Stream_Part = 4 };
 
 // The stream holds DPR_Main's file only while the arena it took has not been reset since: whoever
 // resets it (a film, a container with no stream open) owns the streaming buffer from then on.
@@ -50,7 +50,7 @@ void Forget()
 }
 
 // A stream whose arena was reset under it counts as closed.
-bool Alive()
+bool Stream_Alive()
 {
     if (DSN_Stream.open && !Owns_Buffer()) {
         Forget();
@@ -106,17 +106,17 @@ const uint8_t *Take(uint32_t n)
 // nothing reads.
 bool Take_Header(uint8_t type, uint32_t *dataLength)
 {
-    const uint8_t *p = Peek(Block_Header);
+    const uint8_t *p = Peek(Stream_Block_Header);
     if (p == nullptr || p[0] != type) {
         return false;
     }
     int32_t length;
     std::memcpy(&length, p + 1, 4);
-    if (type != Block_Tables && length < int32_t(Block_Header)) {
+    if (type != Stream_Tables && length < int32_t(Stream_Block_Header)) {
         return false;
     }
     DPR_Skip(DSN_Stream.dpr);
-    *dataLength = length >= int32_t(Block_Header) ? uint32_t(length) - Block_Header : 0;
+    *dataLength = length >= int32_t(Stream_Block_Header) ? uint32_t(length) - Stream_Block_Header : 0;
     return true;
 }
 
@@ -148,7 +148,7 @@ bool With_Extension(const char *path, const char *extension, char *out)
 
 int32_t Load_Model(const char *name, const char *own, uint8_t type, uint8_t *destination, int32_t capacity)
 {
-    if (!Alive() || Name_IsOwnFile(name, own)) {
+    if (!Stream_Alive() || Name_IsOwnFile(name, own)) {
         return 0;
     }
     uint32_t packed;
@@ -180,7 +180,7 @@ bool Read_Palettes()
     const uint32_t m = uint32_t(DSN_Stream.maps);
     Fill((uint64_t(m) * 2048 + Fill_Unit) / Fill_Unit);
     uint32_t length;
-    if (!Take_Header(Block_Palettes, &length)) {
+    if (!Take_Header(Stream_Palettes, &length)) {
         return false;
     }
     Fill((uint64_t(m) * 3072 + Fill_Unit) / Fill_Unit);
@@ -204,7 +204,7 @@ bool Read_Part(int32_t part)
 {
     const uint32_t m = uint32_t(DSN_Stream.maps);
     uint32_t length;
-    if (!Take_Header(Block_Part, &length)) {
+    if (!Take_Header(Stream_Part, &length)) {
         return false;
     }
     const uint8_t *parts = Take(m * DSN_PartBytes);
@@ -238,7 +238,7 @@ void DSN_Reset()
     Forget();
 }
 
-int32_t DSN_IsLoaded() { return Alive() ? 1 : 0; }
+int32_t DSN_IsLoaded() { return Stream_Alive() ? 1 : 0; }
 
 int32_t DSN_Open(const char *path)
 {
@@ -269,7 +269,7 @@ int32_t DSN_Open(const char *path)
         return 0;
     }
     std::memcpy(&DSN_Stream.header, head + 5, 4);
-    const uint8_t *count = Take_Header(Block_Tables, &tables) ? Take(2) : nullptr;
+    const uint8_t *count = Take_Header(Stream_Tables, &tables) ? Take(2) : nullptr;
     if (count == nullptr) {
         DSN_Reset();
         return 0;
@@ -298,17 +298,17 @@ int32_t DSN_Open(const char *path)
 
 int32_t DSN_Load3DC(const char *name, uint8_t *destination, int32_t capacity)
 {
-    return Load_Model(name, DSN_Stream.model_name, Block_Model, destination, capacity);
+    return Load_Model(name, DSN_Stream.model_name, Stream_Model, destination, capacity);
 }
 
 int32_t DSN_Load3DI(const char *name, uint8_t *destination, int32_t capacity)
 {
-    return Load_Model(name, DSN_Stream.collision_name, Block_Collision, destination, capacity);
+    return Load_Model(name, DSN_Stream.collision_name, Stream_Collision, destination, capacity);
 }
 
 int32_t DSN_BindMap(const char *name, uint8_t *destination, int32_t capacity)
 {
-    if (!Alive() || capacity <= DSN_MapBytes) {
+    if (!Stream_Alive() || capacity <= DSN_MapBytes) {
         return 0;
     }
     const int32_t i = Find_Map(name);
@@ -325,7 +325,7 @@ int32_t DSN_BindMap(const char *name, uint8_t *destination, int32_t capacity)
 
 void DSN_UpdateFrame()
 {
-    if (!Alive() || DSN_Stream.frame >= DSN_Frames) {
+    if (!Stream_Alive() || DSN_Stream.frame >= DSN_Frames) {
         return;
     }
     // A damaged stream stops here: what was decoded stays, the rest of the maps never comes.

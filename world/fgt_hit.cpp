@@ -15,13 +15,13 @@
 #include "world/ai.h"
 #include "world/aim.h"
 #include "world/anim.h"
+#include "world/circle.h"
 #include "world/fx.h"
 
 float FGT_LastHitLife;
 
 namespace {
 
-constexpr double Pi = 3.14159265358979;
 constexpr int32_t Anim_Parry = 43;
 constexpr int32_t Anim_Struck = 40;
 constexpr int32_t Anim_Drown = 51;
@@ -29,7 +29,6 @@ constexpr int32_t Sound_Hit = 8;
 constexpr int32_t Sound_Death = 7;
 constexpr int32_t Sound_Scream = 19;
 
-ActorRecord *Hero() { return &ACTOR_Slots[ACTOR_HERO]; }
 
 bool Parrying(const ActorRecord *a) { return a->current_anim == Anim_Parry; }
 
@@ -99,11 +98,11 @@ void Turn_Away(const ActorRecord *shooter, ActorRecord *victim)
     if (shooter->radius > 140) {
         bearing *= 0.7;
     }
-    const double rate = victim == Hero() ? 40.0 : 200.0;
+    const double rate = victim == ACTOR_Hero() ? 40.0 : 200.0;
     const int32_t turn = trunc_i32(rate * GAME_TimeFactor);
-    if (bearing > Pi / 32.0) {
+    if (bearing > WORLD_PI / 32.0) {
         victim->heading = (victim->heading + turn) & 0xFFF;
-    } else if (bearing < -Pi / 32.0) {
+    } else if (bearing < -WORLD_PI / 32.0) {
         victim->heading = (victim->heading - turn) & 0xFFF;
     }
 }
@@ -142,7 +141,7 @@ void FGT_MeleeHit(ActorRecord *victim, ActorRecord *attacker, int32_t damage)
 {
     int32_t sound = Sound_Hit;
     if (attacker != nullptr) {
-        if (attacker == Hero()) {
+        if (attacker == ACTOR_Hero()) {
             QUE_Post(MENJ_Queue, MENJ_SLOT_DONE, 0, 0);
         } else if (attacker->slow_time > 0.0f) {
             attacker->slow_time = 0.0f;
@@ -208,7 +207,7 @@ void FGT_StepKnockback(ActorRecord *actor)
     }
     actor->knockback[1] = 0.0f;
     actor->flags[9] &= uint8_t(~ACTOR_F9_KNOCKBACK);
-    if (actor == Hero()) {
+    if (actor == ACTOR_Hero()) {
         return;
     }
     const int32_t speed = std::abs(trunc_i32(actor->knockback[0])) + std::abs(trunc_i32(actor->knockback[2]));

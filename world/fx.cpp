@@ -14,6 +14,7 @@
 #include "engine3d/object.h"
 #include "world/actor.h"
 #include "world/aim.h"
+#include "world/circle.h"
 #include "world/level_record.h"
 #include "world/mdl.h"
 #include "world/mis.h"
@@ -30,8 +31,6 @@ FX_GroundElement FX_GroundElements[FX_TABLE_COUNT];
 
 namespace {
 
-constexpr double Pi = 3.14159265358979;
-constexpr double Two_Pi = 6.2831853071794;
 constexpr const char *Read_Element_Error = "Kalder Internal Error : Read Element Error";
 
 // Zone types that place effects.
@@ -96,7 +95,7 @@ const ZoneRecord *First_Zone(int32_t type)
 }
 
 // A zone's point count comes from the project file: held to the 16 points a zone has room for.
-int32_t Point_Count(const ZoneRecord *z)
+int32_t Zone_Point_Count(const ZoneRecord *z)
 {
     return z->point_count < 0 ? 0 : z->point_count > 16 ? 16 : z->point_count;
 }
@@ -308,7 +307,7 @@ void FX_SpawnHitParticles(ActorRecord *actor)
 void FX_RingBurst(const float *centre)
 {
     for (int32_t k = 0; k < 32; k++) {
-        const double a = double(k) * Pi / 16.0;
+        const double a = double(k) * WORLD_PI / 16.0;
         FX_Particle *p = Take_Particle(0);
         p->life = 2.0f;
         const float d[3] = {float(std::cos(a)), 0.0f, float(std::sin(a))};
@@ -398,7 +397,7 @@ void FX_InitEmitters()
     if (z == nullptr) {
         return;
     }
-    for (int32_t i = 0; i < Point_Count(z); i++) {
+    for (int32_t i = 0; i < Zone_Point_Count(z); i++) {
         FX_Emitter &e = FX_Emitters[i];
         Point_Position(z, i, e.pos);
         e.rate = float(z->rate);
@@ -435,7 +434,7 @@ void FX_LoadManaSpheres()
         return;
     }
     const OBJ_Handle model = Load_Model("data\\3dc\\mana.3dc");
-    for (int32_t i = 0; i < Point_Count(z); i++) {
+    for (int32_t i = 0; i < Zone_Point_Count(z); i++) {
         FX_ManaSphere &s = FX_ManaSpheres[i];
         s.node = Instance(model, 1.0f);
         Point_Position(z, i, s.pos);
@@ -496,7 +495,7 @@ void FX_LoadGroundElements()
         Ground_Box_Min[i] = z->box_min[i];
         Ground_Box_Max[i] = z->box_max[i];
     }
-    for (int32_t i = 0; i < Point_Count(z); i++) {
+    for (int32_t i = 0; i < Zone_Point_Count(z); i++) {
         FX_GroundElement &e = FX_GroundElements[i];
         e.node = Instance(model, float((i & 3) + 3) * 0.2f);
         Point_Position(z, i, e.pos);
@@ -535,21 +534,21 @@ void FX_StepGroundElement(FX_GroundElement *e)
     ACTOR_BearingTo(&probe, e->target[0], e->target[2], &bearing);
     ACTOR_ElevationTo(&probe, double(e->pos[0]) + double(reach), e->target[1], &elevation);
     const double turn = double(e->speed) * 8.0 * tf;
-    if (bearing > Pi / 16.0) {
+    if (bearing > WORLD_PI / 16.0) {
         e->heading = trunc_i32(double(e->heading) + turn) & 0xFFF;
-    } else if (bearing < -Pi / 16.0) {
+    } else if (bearing < -WORLD_PI / 16.0) {
         e->heading = trunc_i32(double(e->heading) - turn) & 0xFFF;
     }
-    if (elevation > Pi / 8.0 && pitch < 512) {
+    if (elevation > WORLD_PI / 8.0 && pitch < 512) {
         pitch = trunc_i32(double(pitch) + turn);
-    } else if (elevation < -Pi / 8.0 && pitch > -512) {
+    } else if (elevation < -WORLD_PI / 8.0 && pitch > -512) {
         pitch = trunc_i32(double(pitch) - turn);
     }
     e->pitch = pitch & 0xFFF;
     // The heading and pitch point the way the bearing and elevation measure them, as a projectile
     // launched with them flies.
-    const double a = double(4096 - e->heading) * Two_Pi / 4096.0;
-    const double p = double(pitch) * Two_Pi / 4096.0;
+    const double a = double(4096 - e->heading) * WORLD_TWO_PI / 4096.0;
+    const double p = double(pitch) * WORLD_TWO_PI / 4096.0;
     const double length = double(e->speed) * tf;
     const double want[3] = {std::cos(p) * std::cos(a) * length, std::sin(p) * length, std::cos(p) * std::sin(a) * length};
     for (int i = 0; i < 3; i++) {

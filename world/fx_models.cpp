@@ -28,7 +28,7 @@ constexpr double Spin_Speed = 32.0;
 constexpr int32_t Mode_Balls = 0x02;
 
 // A record cleared without a level (a test, a bench) holds node 0, the root camera: leave it alone.
-bool Has_Node(OBJ_Handle node) { return node > 0; }
+bool Model_Has_Node(OBJ_Handle node) { return node > 0; }
 
 OBJ_Handle Load_Or_Stop(const char *name)
 {
@@ -51,7 +51,7 @@ void Make_Instances(FX_Ball *table, int32_t count, OBJ_Handle model, float scale
         b.flags = FX_BALL_HIDDEN;
         const OBJ_Handle copy = Clone_Obj(model);
         b.node = copy > 0 ? copy : -1;
-        if (!Has_Node(b.node)) {
+        if (!Model_Has_Node(b.node)) {
             continue;
         }
         Link_Obj(b.node, 0);
@@ -64,7 +64,7 @@ void Make_Instances(FX_Ball *table, int32_t count, OBJ_Handle model, float scale
 
 void Place(const FX_Ball &b)
 {
-    if (Has_Node(b.node)) {
+    if (Model_Has_Node(b.node)) {
         const int32_t v[3] = {trunc_i32(b.pos[0]), trunc_i32(b.pos[1]), trunc_i32(b.pos[2])};
         Set_Obj_Pos(b.node, v);
     }
@@ -89,7 +89,7 @@ void Attach(ActorRecord *actor, int32_t time)
         }
         const bool hidden = (b.flags & FX_BALL_HIDDEN) != 0;
         b.flags = FX_BALL_IN_USE | FX_BALL_STARTED;
-        if (hidden && Has_Node(b.node)) {
+        if (hidden && Model_Has_Node(b.node)) {
             Show_Obj_Tree(b.node);
         }
         b.owner = actor;
@@ -114,7 +114,7 @@ void FX_LoadModels()
     // Films and sprites in 555 pixels: the balls are drawn flat, in the display's own colours.
     if (DSP_Rgb555 != 0) {
         for (const FX_Ball &b : FX_Balls) {
-            if (Has_Node(b.node)) {
+            if (Model_Has_Node(b.node)) {
                 Set_Tree_Prim_Type(b.node, 2);
             }
         }
@@ -152,14 +152,14 @@ void FX_UpdateBalls()
                 b.pos[i] = float(b.owner->position[i]);
             }
         }
-        if (Has_Node(b.node)) {
+        if (Model_Has_Node(b.node)) {
             Place(b);
             int32_t m[9];
             Mat_Rotate(b.spin, b.spin, b.spin, m);
             Set_Obj_Matrix(b.node, m);
         }
         if (b.time <= 0.0f) {
-            if (Has_Node(b.node)) {
+            if (Model_Has_Node(b.node)) {
                 Hide_Obj_Tree(b.node);
             }
             b.flags = FX_BALL_HIDDEN;

@@ -395,7 +395,7 @@ void Apply_Element(ActorRecord *a, const ElementRecord *e)
     }
 }
 
-void Place_Node(const ActorRecord *a)
+void Place_Turned_Node(const ActorRecord *a)
 {
     int32_t position[3];
     for (int i = 0; i < 3; i++) {
@@ -654,7 +654,7 @@ void ACTOR_PlaceAtStart(ActorRecord *actor)
         actor->position[i] = PRJ_Current->start_position[i];
     }
     actor->heading = PRJ_Current->start_heading;
-    Place_Node(actor);
+    Place_Turned_Node(actor);
 }
 
 void MDL_ReleaseSlots()

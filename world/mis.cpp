@@ -16,6 +16,7 @@
 #include "world/aim.h"
 #include "world/anim.h"
 #include "world/cam.h"
+#include "world/circle.h"
 #include "world/ctrl.h"
 #include "world/elt.h"
 #include "world/fgt_hit.h"
@@ -32,13 +33,10 @@ int32_t MIS_BowLevel;
 
 namespace {
 
-constexpr double Pi = 3.14159265358979;
-constexpr double Two_Pi = 6.2831853071794;
 // The face type a projectile keeps when it did not make its shooter invisible.
 constexpr int32_t No_Prim_Type = INT32_MIN;
 constexpr int32_t Transparent_Prim_Type = 2;
 
-ActorRecord *Hero() { return &ACTOR_Slots[ACTOR_HERO]; }
 
 bool In_Use(const ActorRecord *p) { return (p->flags[0] & ACTOR_F0_IN_USE) != 0; }
 
@@ -178,7 +176,7 @@ void Find(ActorRecord *p, bool opponents)
 void End(ActorRecord *p)
 {
     ActorRecord *shooter = p->leader;
-    if (shooter == Hero()) {
+    if (shooter == ACTOR_Hero()) {
         WPN_HideGun();
     }
     FLICK_Remove(p);
@@ -228,13 +226,13 @@ void Cast(ActorRecord *p, ActorRecord *shooter)
     Show_Model(p);
     if (type == MIS_TYPE_SWORD) {
         p->life = 1.0f;
-        if (shooter == Hero()) {
+        if (shooter == ACTOR_Hero()) {
             WPN_DrawSword();
         }
         MIS_SwordLevel = trunc_i32(p->spell_level);
     } else if (type == MIS_TYPE_BOW) {
         p->life = 1.0f;
-        if (shooter == Hero()) {
+        if (shooter == ACTOR_Hero()) {
             WPN_DrawBow();
         }
         MIS_BowLevel = trunc_i32(p->spell_level);
@@ -264,7 +262,7 @@ void Blow(ActorRecord *p, ActorRecord *victim)
     }
     FGT_Knockback(p, victim);
     int32_t damage = 0;
-    if (shooter == Hero()) {
+    if (shooter == ACTOR_Hero()) {
         switch (shooter->current_anim) {
         case 16: case 17: case 20: case 56: damage = 30; break;
         case 18: case 21: damage = 25; break;
@@ -353,7 +351,7 @@ ActorRecord *Blow_Target(ActorRecord *p, const ActorRecord *shooter, bool *ally)
         if (e->sort_distance < 100.0f) {
             bearing *= 0.8;
         }
-        if (double(e->sort_distance) < double(e->radius) + reach && bearing > -Pi / 6.0 && bearing < Pi / 6.0) {
+        if (double(e->sort_distance) < double(e->radius) + reach && bearing > -WORLD_PI / 6.0 && bearing < WORLD_PI / 6.0) {
             return e;
         }
     } else {
@@ -387,7 +385,7 @@ ActorRecord *Blow_Target(ActorRecord *p, const ActorRecord *shooter, bool *ally)
 // The gun's flame sweeps the shooter's listed enemies ahead of it until one survives.
 void Flame(ActorRecord *p, ActorRecord *shooter)
 {
-    if (shooter == Hero()) {
+    if (shooter == ACTOR_Hero()) {
         WPN_ShowGun();
     }
     const int32_t count = std::clamp(shooter->enemy_count, 0, 5);
@@ -397,10 +395,10 @@ void Flame(ActorRecord *p, ActorRecord *shooter)
             continue;
         }
         const double b = Bearing(shooter, e);
-        if (b <= -Pi / 8.0 || b >= Pi / 8.0) {
+        if (b <= -WORLD_PI / 8.0 || b >= WORLD_PI / 8.0) {
             continue;
         }
-        if (shooter == Hero() && FGT_LineOfSight(shooter, e) == 0) {
+        if (shooter == ACTOR_Hero() && FGT_LineOfSight(shooter, e) == 0) {
             continue;
         }
         MIS_ApplyHit(p, e);
@@ -414,8 +412,8 @@ void Flame(ActorRecord *p, ActorRecord *shooter)
 
 void MIS_CompLaunchPos(const ActorRecord *shooter, ActorRecord *projectile)
 {
-    const double a = double(4096 - shooter->heading) * Two_Pi / 4096.0;
-    const double b = double(shooter->pitch) * Two_Pi / 4096.0;
+    const double a = double(4096 - shooter->heading) * WORLD_TWO_PI / 4096.0;
+    const double b = double(shooter->pitch) * WORLD_TWO_PI / 4096.0;
     const double r = double(shooter->radius);
     const double v[3] = {r * std::cos(b) * std::cos(a), r * std::sin(b), r * std::cos(b) * std::sin(a)};
     for (int i = 0; i < 3; i++) {

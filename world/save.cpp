@@ -55,8 +55,8 @@ void thumbnail_path(char (&path)[kPathBytes], int32_t number)
     std::snprintf(path, sizeof path, "%sdata\\game\\game%d.ico", DSK_InstallPath(), int(number));
 }
 
-template <typename T> void put(uint8_t *out, int32_t at, const T &value) { std::memcpy(out + at, &value, sizeof value); }
-template <typename T> void get(const uint8_t *in, int32_t at, T *value) { std::memcpy(value, in + at, sizeof *value); }
+template <typename T> void put_at(uint8_t *out, int32_t at, const T &value) { std::memcpy(out + at, &value, sizeof value); }
+template <typename T> void get_at(const uint8_t *in, int32_t at, T *value) { std::memcpy(value, in + at, sizeof *value); }
 
 // Writes the bytes safely through "<path>.tmp": 0; -1 on a failure; -2 on a short write.
 int32_t write_whole(const char *path, const void *bytes, uint32_t count)
@@ -163,10 +163,10 @@ void put_ring(uint8_t *out)
         for (int32_t e = 0; e < VIS_ENTRIES; e++) {
             const VisitedEntry &entry = record.entries[e];
             uint8_t *place = at + e * kEntryBytes;
-            put(place, 0, entry.position);
-            put(place, 24, entry.life);
-            put(place, 28, entry.second_gauge);
-            put(place, 32, entry.heading);
+            put_at(place, 0, entry.position);
+            put_at(place, 24, entry.life);
+            put_at(place, 28, entry.second_gauge);
+            put_at(place, 32, entry.heading);
         }
         std::memcpy(at + 1280, record.name, strnlen(record.name, VIS_NAME_BYTES));
     }
@@ -181,10 +181,10 @@ void get_ring(const uint8_t *in)
             VisitedEntry &entry = record.entries[e];
             const uint8_t *place = at + e * kEntryBytes;
             std::memset(&entry, 0, sizeof entry);
-            get(place, 0, &entry.position);
-            get(place, 24, &entry.life);
-            get(place, 28, &entry.second_gauge);
-            get(place, 32, &entry.heading);
+            get_at(place, 0, &entry.position);
+            get_at(place, 24, &entry.life);
+            get_at(place, 28, &entry.second_gauge);
+            get_at(place, 32, &entry.heading);
         }
         std::memcpy(record.name, at + 1280, sizeof record.name);
     }
@@ -193,14 +193,14 @@ void get_ring(const uint8_t *in)
 bool finite_float(const uint8_t *in, int32_t at)
 {
     float value;
-    get(in, at, &value);
+    get_at(in, at, &value);
     return std::isfinite(value);
 }
 
 bool finite_double(const uint8_t *in, int32_t at)
 {
     double value;
-    get(in, at, &value);
+    get_at(in, at, &value);
     return std::isfinite(value);
 }
 
@@ -221,15 +221,15 @@ const char *table_fault(const uint8_t *bytes)
 {
     for (int32_t i = 0; i < SAVE_SLOT_COUNT; i++) {
         int32_t stamp;
-        get(bytes, SAVE_AT_STAMPS + i * 4, &stamp);
+        get_at(bytes, SAVE_AT_STAMPS + i * 4, &stamp);
         if (stamp < 0) {
             return "a negative stamp";
         }
         int32_t number;
-        get(bytes, SAVE_AT_NUMBERS + i * 4, &number);
+        get_at(bytes, SAVE_AT_NUMBERS + i * 4, &number);
         for (int32_t j = 0; j < i && number >= 0 && number < SAVE_SLOT_COUNT; j++) {
             int32_t other;
-            get(bytes, SAVE_AT_NUMBERS + j * 4, &other);
+            get_at(bytes, SAVE_AT_NUMBERS + j * 4, &other);
             const bool named = bytes[SAVE_AT_NAMES + i * SAVE_NAME_BYTES] != 0;
             const bool other_named = bytes[SAVE_AT_NAMES + j * SAVE_NAME_BYTES] != 0;
             if (other == number && (named || other_named)) {
@@ -250,7 +250,7 @@ bool salvage_slot(const uint8_t *bytes, uint32_t got, int32_t number, SAVE_Slot 
             break;
         }
         int32_t claimed;
-        get(bytes, SAVE_AT_NUMBERS + i * 4, &claimed);
+        get_at(bytes, SAVE_AT_NUMBERS + i * 4, &claimed);
         const char *name = reinterpret_cast<const char *>(bytes + SAVE_AT_NAMES + i * SAVE_NAME_BYTES);
         const size_t length = strnlen(name, SAVE_NAME_BYTES);
         if (claimed != number || length == 0 || length == size_t(SAVE_NAME_BYTES)) {
@@ -265,9 +265,9 @@ bool salvage_slot(const uint8_t *bytes, uint32_t got, int32_t number, SAVE_Slot 
         }
         empty_slot(*out);
         std::memcpy(out->name, name, length);
-        get(bytes, SAVE_AT_LOCKED + i * 4, &out->locked);
+        get_at(bytes, SAVE_AT_LOCKED + i * 4, &out->locked);
         out->locked = out->locked != 0 ? 1 : 0;
-        get(bytes, SAVE_AT_STAMPS + i * 4, &out->stamp);
+        get_at(bytes, SAVE_AT_STAMPS + i * 4, &out->stamp);
         out->stamp = out->stamp > 0 ? out->stamp : 0;
         return true;
     }
@@ -322,7 +322,7 @@ const char *SAVE_GameFault(const uint8_t *in, size_t size)
         return "not 11388 bytes";
     }
     int32_t cursor;
-    get(in, SAVE_AT_CURSOR, &cursor);
+    get_at(in, SAVE_AT_CURSOR, &cursor);
     if (cursor < 0 || cursor >= VIS_RING_SIZE) {
         return "ring cursor outside 0..7";
     }
@@ -388,9 +388,9 @@ int32_t SAVE_WriteSlots()
     for (int32_t i = 0; i < SAVE_SLOT_COUNT; i++) {
         const SAVE_Slot &slot = SAVE_Slots[i];
         std::memcpy(bytes + SAVE_AT_NAMES + i * SAVE_NAME_BYTES, slot.name, strnlen(slot.name, SAVE_NAME_BYTES));
-        put(bytes, SAVE_AT_LOCKED + i * 4, slot.locked);
-        put(bytes, SAVE_AT_STAMPS + i * 4, slot.stamp);
-        put(bytes, SAVE_AT_NUMBERS + i * 4, slot.file_number);
+        put_at(bytes, SAVE_AT_LOCKED + i * 4, slot.locked);
+        put_at(bytes, SAVE_AT_STAMPS + i * 4, slot.stamp);
+        put_at(bytes, SAVE_AT_NUMBERS + i * 4, slot.file_number);
     }
     char path[kPathBytes];
     table_path(path);
@@ -446,10 +446,10 @@ int32_t SAVE_ReadSlots()
         SAVE_Slot &slot = SAVE_Slots[i];
         std::memcpy(slot.name, bytes + SAVE_AT_NAMES + i * SAVE_NAME_BYTES, SAVE_NAME_BYTES);
         slot.name[SAVE_NAME_BYTES - 1] = '\0';
-        get(bytes, SAVE_AT_LOCKED + i * 4, &slot.locked);
-        get(bytes, SAVE_AT_STAMPS + i * 4, &slot.stamp);
+        get_at(bytes, SAVE_AT_LOCKED + i * 4, &slot.locked);
+        get_at(bytes, SAVE_AT_STAMPS + i * 4, &slot.stamp);
         int32_t number;
-        get(bytes, SAVE_AT_NUMBERS + i * 4, &number);
+        get_at(bytes, SAVE_AT_NUMBERS + i * 4, &number);
         // An empty slot has no game: a number it still carries is no claim on a file.
         slot.file_number = slot.name[0] != '\0' && number >= 0 && number < SAVE_SLOT_COUNT ? number : -1;
     }
@@ -473,15 +473,15 @@ int32_t SAVE_WriteGameOf(int32_t i)
     static uint8_t bytes[SAVE_GAME_BYTES];
     std::memset(bytes, 0, sizeof bytes);
     put_ring(bytes);
-    put(bytes, SAVE_AT_CURSOR, VIS_Cursor);
+    put_at(bytes, SAVE_AT_CURSOR, VIS_Cursor);
     std::memcpy(bytes + SAVE_AT_PROJECT, PRJ_Current->name, strnlen(PRJ_Current->name, sizeof PRJ_Current->name));
     const ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
-    put(bytes, SAVE_AT_LIFE, hero.life);
-    put(bytes, SAVE_AT_GAUGE, hero.second_gauge);
+    put_at(bytes, SAVE_AT_LIFE, hero.life);
+    put_at(bytes, SAVE_AT_GAUGE, hero.second_gauge);
     INV_ToImage(INV_Data, bytes + SAVE_AT_INVENTORY);
     for (int32_t k = 0; k < 3; k++) {
-        put(bytes, SAVE_AT_HAND_SETS + k * 4, MENJ_Hands[k].set);
-        put(bytes, SAVE_AT_HAND_SPRITES + k * 4, MENJ_Hands[k].sprite);
+        put_at(bytes, SAVE_AT_HAND_SETS + k * 4, MENJ_Hands[k].set);
+        put_at(bytes, SAVE_AT_HAND_SPRITES + k * 4, MENJ_Hands[k].sprite);
     }
     char path[kPathBytes];
     game_path(path, slot.file_number);
@@ -507,7 +507,7 @@ int32_t SAVE_ReadGameOf(int32_t slot)
         return -1;
     }
     get_ring(bytes);
-    get(bytes, SAVE_AT_CURSOR, &VIS_Cursor);
+    get_at(bytes, SAVE_AT_CURSOR, &VIS_Cursor);
     char project[SAVE_PROJECT_BYTES];
     std::memcpy(project, bytes + SAVE_AT_PROJECT, sizeof project);
     // The project was found above, so the switch does not fall back.
@@ -518,16 +518,16 @@ int32_t SAVE_ReadGameOf(int32_t slot)
     PRJ_Current = &SAVE_GameRecord;
     PRJ_Next = &SAVE_GameRecord;
     ActorRecord &hero = ACTOR_Slots[ACTOR_HERO];
-    get(bytes, SAVE_AT_LIFE, &hero.life);
-    get(bytes, SAVE_AT_GAUGE, &hero.second_gauge);
+    get_at(bytes, SAVE_AT_LIFE, &hero.life);
+    get_at(bytes, SAVE_AT_GAUGE, &hero.second_gauge);
     INV_FromImage(&INV_Data, bytes + SAVE_AT_INVENTORY);
     INV_Data.owner = &hero;
     hero.inventory = &INV_Data;
     for (int32_t k = 0; k < 3; k++) {
         int32_t set;
         int32_t sprite;
-        get(bytes, SAVE_AT_HAND_SETS + k * 4, &set);
-        get(bytes, SAVE_AT_HAND_SPRITES + k * 4, &sprite);
+        get_at(bytes, SAVE_AT_HAND_SETS + k * 4, &set);
+        get_at(bytes, SAVE_AT_HAND_SPRITES + k * 4, &sprite);
         if (!hand_icon_valid(set, sprite)) {
             set = -1;
             sprite = -1;

@@ -32,7 +32,7 @@ constexpr int32_t Camera_Back = 300;   // the silhouette's camera, behind the ch
 constexpr int32_t Camera_Up_Walking = 450, Camera_Up_Other = 600;
 constexpr int32_t Silhouette_Focal = 800;
 constexpr int32_t Textured_Type = 2, Marker_Type = 27; // the marker type fills with texel 1
-constexpr int32_t Near_Clip = 140;
+constexpr int32_t Shadow_Near_Clip = 140;
 
 // Where the gathering of the slot being reset stands.
 int32_t Gather_Slot, Gather_Pair;
@@ -120,7 +120,7 @@ void Render_Silhouette(const ActorRecord *actor, OBJ_Handle character)
     OBJ_View = view;
     Init_Edge_Lists();
     Set_Far_Clip(GAME_FarClip);
-    Set_Near_Clip(Near_Clip);
+    Set_Near_Clip(Shadow_Near_Clip);
 }
 
 } // namespace

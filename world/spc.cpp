@@ -40,11 +40,10 @@ constexpr int32_t Form_Tint[3] = {0, 48, 64};
 constexpr int32_t Form_Ball_Frames = 30;
 constexpr float Form_Return_Damage = 40.0f;
 
-ActorRecord *Hero() { return &ACTOR_Slots[ACTOR_HERO]; }
 
 bool Disabled(const ActorRecord *actor) { return (actor->flags[3] & ACTOR_F3_DISABLED) != 0; }
 
-void Place_Node(const ActorRecord *actor)
+void Put_Node(const ActorRecord *actor)
 {
     const int32_t place[3] = {trunc_i32(actor->position[0]), trunc_i32(actor->position[1]),
                               trunc_i32(actor->position[2])};
@@ -128,7 +127,7 @@ void SPC_MakeVid(ActorRecord *hero_template)
         vid->anim_time_scale = 1.4f;
         vid->motion_speed = 80;
         ANIM_CopyState(vid, hero_template);
-        Place_Node(vid);
+        Put_Node(vid);
         SPC_Vid = vid;
         return;
     }
@@ -210,7 +209,7 @@ void SPC_FindF27()
 void SPC_CoupleHero()
 {
     ActorRecord *form = SPC_F27;
-    ActorRecord *hero = Hero();
+    ActorRecord *hero = ACTOR_Hero();
     if (form == nullptr) {
         return;
     }
@@ -227,14 +226,14 @@ void SPC_CoupleHero()
     ANIM_DoAction(form, hero->current_anim);
     Set_Tint(Form_Tint);
     FX_AttachBall(2, hero, nullptr, Form_Ball_Frames);
-    Place_Node(form);
+    Put_Node(form);
     CAM_PostEvent('+', 0, 0);
 }
 
 void SPC_UncoupleHero()
 {
     ActorRecord *form = SPC_F27;
-    ActorRecord *hero = Hero();
+    ActorRecord *hero = ACTOR_Hero();
     if (form == nullptr || !Disabled(hero)) {
         return;
     }
@@ -246,7 +245,7 @@ void SPC_UncoupleHero()
     ANIM_DoAction(hero, form->current_anim);
     Set_Tint(Form_Tint);
     FGT_Damage(hero, Form_Return_Damage);
-    Place_Node(hero);
+    Put_Node(hero);
     CAM_PostEvent('+', 0, 0);
     FX_AttachBall(2, hero, nullptr, Form_Ball_Frames);
 }
@@ -257,7 +256,7 @@ void SPC_UpdateF27()
     if (form == nullptr) {
         return;
     }
-    ActorRecord *hero = Hero();
+    ActorRecord *hero = ACTOR_Hero();
     float &charge = hero->transform_charge;
     Drift_Steering();
     if (std::fabs(charge) < Charge_Fill) {

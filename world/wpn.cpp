@@ -33,7 +33,6 @@ constexpr float Bow_Keep = 10.0f, Bow_Blink = 15.0f, Bow_Grow = 1.1f;
 constexpr float Drain = 0.05f;
 constexpr float Start_Scale = 0.2f;
 
-ActorRecord *Hero() { return &ACTOR_Slots[ACTOR_HERO]; }
 
 // Where a weapon keeps its state among the hero's flag bytes.
 struct Bit {
@@ -47,11 +46,11 @@ constexpr Weapon_Bits Sword_Bits = {{6, ACTOR_F6_SWORD_CARRIED}, {6, ACTOR_F6_SW
 constexpr Weapon_Bits Bow_Bits = {{6, ACTOR_F6_BOW_CARRIED}, {6, ACTOR_F6_BOW_DRAWN}, {7, ACTOR_F7_BOW_HIDDEN}};
 constexpr Weapon_Bits Gun_Bits = {{8, ACTOR_F8_GUN_CARRIED}, {8, ACTOR_F8_GUN_DRAWN}, {8, ACTOR_F8_GUN_HIDDEN}};
 
-bool Has(Bit bit) { return (Hero()->flags[bit.byte] & bit.mask) != 0; }
+bool Has(Bit bit) { return (ACTOR_Hero()->flags[bit.byte] & bit.mask) != 0; }
 
 void Set(Bit bit, bool on)
 {
-    uint8_t &byte = Hero()->flags[bit.byte];
+    uint8_t &byte = ACTOR_Hero()->flags[bit.byte];
     byte = on ? uint8_t(byte | bit.mask) : uint8_t(byte & ~bit.mask);
 }
 
@@ -109,7 +108,7 @@ int32_t Load_Weapon(WPN_Model *weapon, const Weapon_Bits &bits, const char *path
             Get_All_Vertices(node, weapon->kept.back().data());
         }
     }
-    weapon->hand = Find_Hand(Hero()->node, hand_a, hand_b);
+    weapon->hand = Find_Hand(ACTOR_Hero()->node, hand_a, hand_b);
     if (weapon->hand >= 0) {
         Link_Obj(weapon->handle, weapon->hand);
     }
@@ -144,7 +143,7 @@ void Scale_Weapon(const WPN_Model &weapon, float scale)
 // gauge, and blinking out of the hand as the gauge nears its end.
 void Hold_Weapon(const WPN_Model &weapon, const int32_t *at, float grow, float blink)
 {
-    ActorRecord *hero = Hero();
+    ActorRecord *hero = ACTOR_Hero();
     Set_Obj_Pos(weapon.handle, at);
     WPN_GrowFactor *= grow;
     if (WPN_GrowFactor > 1.0f) {
@@ -284,7 +283,7 @@ int32_t WPN_IsGunDrawn() { return Has(Gun_Bits.carried) && Has(Gun_Bits.drawn) ?
 
 void WPN_GunUpdate()
 {
-    ActorRecord *hero = Hero();
+    ActorRecord *hero = ACTOR_Hero();
     if ((hero->flags[8] & ACTOR_F8_GUN_ALLOWED) && !(hero->flags[8] & ACTOR_F8_GUN_DRAWN) &&
         INV_Has(hero, "GUN") != 0 && hero->second_gauge > 10.0f) {
         WPN_DrawGun();
@@ -302,7 +301,7 @@ void WPN_GunUpdate()
 
 void WPN_SwordUpdate()
 {
-    if (Hero()->second_gauge <= Sword_Keep || CTRL_FreshlyPressed(CTRL_K2)) {
+    if (ACTOR_Hero()->second_gauge <= Sword_Keep || CTRL_FreshlyPressed(CTRL_K2)) {
         WPN_SheatheSword();
     }
     if (WPN_IsSwordDrawn() != 0) {
@@ -312,7 +311,7 @@ void WPN_SwordUpdate()
 
 void WPN_BowUpdate()
 {
-    if (Hero()->second_gauge <= Bow_Keep || CTRL_FreshlyPressed(CTRL_K2)) {
+    if (ACTOR_Hero()->second_gauge <= Bow_Keep || CTRL_FreshlyPressed(CTRL_K2)) {
         WPN_PutAwayBow();
     }
     if (WPN_IsBowDrawn() != 0) {

@@ -20,35 +20,35 @@ struct SoundRule {
 
 bool sound_present;
 PLAT_SoundDevice *device; // the one open device
-uint32_t last_ms;
-uint64_t elapsed_ms;
-uint64_t frames_done;
-std::vector<SoundRule> rules;
+uint32_t mix_last_ms;
+uint64_t mix_elapsed_ms;
+uint64_t mix_frames_done;
+std::vector<SoundRule> sound_rules;
 std::vector<test::SoundCall> calls;
-bool capture;
+bool capturing;
 std::vector<int16_t> captured;
 
 // Mixes the output frames the fake clock owes since the device opened.
-void catch_up()
+void mix_catch_up()
 {
     if (device == nullptr) {
         return;
     }
     uint32_t now = PLAT_TimeMs();
-    elapsed_ms += uint32_t(now - last_ms);
-    last_ms = now;
+    mix_elapsed_ms += uint32_t(now - mix_last_ms);
+    mix_last_ms = now;
     device->muted = device->window != nullptr && PLAT_HasFocus(device->window) == 0;
-    uint64_t due = elapsed_ms * PLAT_SOUND_RATE / 1000;
-    while (frames_done < due) {
-        uint32_t n = uint32_t(std::min<uint64_t>(due - frames_done, capture ? 4096 : 0x40000000));
-        if (capture) {
+    uint64_t due = mix_elapsed_ms * PLAT_SOUND_RATE / 1000;
+    while (mix_frames_done < due) {
+        uint32_t n = uint32_t(std::min<uint64_t>(due - mix_frames_done, capturing ? 4096 : 0x40000000));
+        if (capturing) {
             size_t at = captured.size();
             captured.resize(at + size_t(n) * 2);
             SNDM_Mix(device, captured.data() + at, n);
         } else {
             SNDM_Mix(device, nullptr, n);
         }
-        frames_done += n;
+        mix_frames_done += n;
     }
 }
 
@@ -56,7 +56,7 @@ void catch_up()
 int scripted(int op)
 {
     int answer = 0;
-    for (SoundRule &r : rules) {
+    for (SoundRule &r : sound_rules) {
         if (r.op != op) {
             continue;
         }
@@ -82,9 +82,9 @@ PLAT_SoundDevice *SNDB_Open()
         return nullptr;
     }
     device = SNDM_NewDevice();
-    last_ms = PLAT_TimeMs();
-    elapsed_ms = 0;
-    frames_done = 0;
+    mix_last_ms = PLAT_TimeMs();
+    mix_elapsed_ms = 0;
+    mix_frames_done = 0;
     calls.clear();
     log_call(SNDM_OP_OPEN, nullptr, nullptr, 0);
     return device;
@@ -100,7 +100,7 @@ void SNDB_Close(PLAT_SoundDevice *d)
 
 int SNDB_Enter(PLAT_SoundDevice *, int op, PLAT_SoundBuffer *buffer, const int64_t *args, int count)
 {
-    catch_up();
+    mix_catch_up();
     log_call(op, buffer, args, count);
     return scripted(op);
 }
@@ -115,9 +115,9 @@ void HL_ResetSound()
         device = nullptr;
     }
     sound_present = false;
-    rules.clear();
+    sound_rules.clear();
     calls.clear();
-    capture = false;
+    capturing = false;
     captured.clear();
     SNDM_NextId = 1;
 }
@@ -127,11 +127,11 @@ namespace test {
 void SetSoundDevice(bool present) { sound_present = present; }
 bool SoundDeviceOpen() { return device != nullptr; }
 
-void FailSound(SoundOp op, int nth, bool lost) { rules.push_back(SoundRule{int(op), nth, lost, 0}); }
+void FailSound(SoundOp op, int nth, bool lost) { sound_rules.push_back(SoundRule{int(op), nth, lost, 0}); }
 
 void MarkSoundLost(PLAT_SoundBuffer *buffer)
 {
-    catch_up();
+    mix_catch_up();
     buffer->lost = true;
 }
 
@@ -140,7 +140,7 @@ void ClearSoundCalls() { calls.clear(); }
 
 SoundBufferInfo InspectSound(PLAT_SoundBuffer *b)
 {
-    catch_up();
+    mix_catch_up();
     return SoundBufferInfo{b->id,        b->primary, b->channels, b->rate, b->bits,
                            b->bytes,     b->data.data(), b->playing, b->looping, b->lost,
                            uint32_t((b->pos >> 16) * b->align), b->volume, b->pan};
@@ -148,20 +148,20 @@ SoundBufferInfo InspectSound(PLAT_SoundBuffer *b)
 
 int LiveSoundBuffers()
 {
-    catch_up();
+    mix_catch_up();
     return SNDM_LiveBuffers();
 }
 
 void SetSoundCapture(bool on)
 {
-    catch_up();
-    capture = on;
+    mix_catch_up();
+    capturing = on;
     captured.clear();
 }
 
 const std::vector<int16_t> &CapturedSound()
 {
-    catch_up();
+    mix_catch_up();
     return captured;
 }
 

@@ -19,10 +19,12 @@
 #include "engine3d/object.h"
 #include "engine3d/raster.h"
 #include "engine3d/render.h"
+#include "engine3d/span.h"
 #include "engine3d/view.h"
 #include "tests/support/golden.h"
 #include "tests/support/scenes.h"
 #include "tests/support/span_recorder.h"
+#include "tests/support/span_texture.h"
 
 namespace kalder_test {
 namespace {
@@ -186,7 +188,10 @@ TEST(RenderGolden, AlphaLayersOnAFifteenBitDisplay)
     Convert_Cache_To_555();
     DSP_Rgb555 = 1;
     const std::vector<uint16_t> frame = Render(0);
+    // The frame left the 15-bit halving mask and blend tables behind: the next test starts as a fresh one.
     DSP_Rgb555 = 0;
+    Set_Blend_Mask(16);
+    ResetBlendTables();
     EXPECT_TRUE(MatchesGolden("render-alpha-layers-555", frame.data(), OBJ_View.screen_width, OBJ_View.screen_height, true));
 }
 

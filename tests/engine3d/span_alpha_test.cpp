@@ -212,7 +212,8 @@ TEST_F(AlphaSpanTest, PerspectiveAlphaIsTheLevelByteOverEverySegmentLength)
 
 // The -13 span blends, over every length and from any column, what the affine span draws on the same
 // surface: its groups of eight, the last eight that overlap them and the spans shorter than a group read
-// the same texels as stepping one pixel at a time.
+// the same texels as stepping one pixel at a time. A short span blends the eight pixels that end with it
+// where the row has them and leaves the pixels before it as they were; at the row's start it has not.
 TEST_F(AlphaSpanTest, AffineAlphaOverEveryLengthBlendsTheAffineSpansColours)
 {
     FillHashTexels(texels());
@@ -224,7 +225,7 @@ TEST_F(AlphaSpanTest, AffineAlphaOverEveryLengthBlendsTheAffineSpansColours)
     Set32(SURF_V_X, -0x00004E21);
     for (bool rgb555 : {false, true}) {
         rgb555 ? Build_Shade_Tables() : Build_Shade_Tables_565();
-        for (int32_t x_start : {3, 8}) {
+        for (int32_t x_start : {0, 3, 8}) {
             for (int32_t count = 1; count <= 41; count++) {
                 std::fill(std::begin(line), std::end(line), 0);
                 Draw(2, x_start, count);

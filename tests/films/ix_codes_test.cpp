@@ -15,9 +15,16 @@ using namespace kalder_test;
 
 namespace {
 
-class IxCodes : public ::testing::Test {
+// Every case runs with the plain vectors and, where the processor has them, with the 256-bit ones.
+class IxCodes : public ::testing::TestWithParam<bool> {
 protected:
-    void SetUp() override { HNM_InitIX565(); }
+    void SetUp() override
+    {
+        HNM_InitIX565();
+        HNM_IXWideVectors = wide_ && GetParam();
+    }
+    void TearDown() override { HNM_IXWideVectors = wide_; }
+    const bool wide_ = HNM_IXWideVectors;
 };
 
 // Reads one coded tile's three blocks from codes with the decoder's own reader, as at a tile's start.
@@ -51,7 +58,10 @@ ReadResult read_tile(const std::vector<uint8_t> &codes, int32_t quality, std::ve
 
 } // namespace
 
-TEST_F(IxCodes, QualityScalesTheBaseTables)
+INSTANTIATE_TEST_SUITE_P(Vectors, IxCodes, ::testing::Values(false, true),
+                         [](const ::testing::TestParamInfo<bool> &info) { return info.param ? "Wide" : "Plain"; });
+
+TEST_P(IxCodes, QualityScalesTheBaseTables)
 {
     struct Case {
         int32_t quality;
@@ -89,7 +99,7 @@ TEST_F(IxCodes, QualityScalesTheBaseTables)
     }
 }
 
-TEST_F(IxCodes, ScaleFactorsAndZigZagAreTheFormats)
+TEST_P(IxCodes, ScaleFactorsAndZigZagAreTheFormats)
 {
     for (int p = 0; p < 64; p++) {
         EXPECT_EQ(HNM_IXScale[p], IxScaleFactor(p)) << p;
@@ -106,7 +116,7 @@ TEST_F(IxCodes, ScaleFactorsAndZigZagAreTheFormats)
     EXPECT_EQ(std::count(seen.begin(), seen.end(), 1), 64);
 }
 
-TEST_F(IxCodes, IntraQualityIsNegatedWithoutOverflow)
+TEST_P(IxCodes, IntraQualityIsNegatedWithoutOverflow)
 {
     // The lowest quality word is an intra picture at quality 100, the same as -100.
     IxPicture picture;
@@ -139,7 +149,7 @@ TEST_F(IxCodes, IntraQualityIsNegatedWithoutOverflow)
     EXPECT_EQ(a, b);
 }
 
-TEST_F(IxCodes, EachHandlerStoresItsValues)
+TEST_P(IxCodes, EachHandlerStoresItsValues)
 {
     struct Case {
         const char *name;
@@ -187,6 +197,9 @@ TEST_F(IxCodes, EachHandlerStoresItsValues)
         // A pair at 63: the second value is read and dropped.
         {"pair at 63", {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 14, 14, 10, 0b0101},
          {{0, 1}, {63, 2}}, m({0, 63}), 18},
+        // Four singles from 62: two stored, two read and dropped.
+        {"9 four at 62", {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 9, 0b0011, 2, 13, 5, 6},
+         {{0, 1}, {62, 3}, {63, -3}}, m({0, 62, 63}), 20},
         // Skips past 63 end the block without a selector.
         {"skip past 63", {0, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1, 1}, {{0, 1}}, 0x0101, 15},
     };
@@ -217,7 +230,7 @@ TEST_F(IxCodes, EachHandlerStoresItsValues)
 
 // Any nibbles are codes: random streams, some of only the codes read a few at a time (skips, long values,
 // pairs and singles) and some of every code, read as the plain reader reads them.
-TEST_F(IxCodes, RandomCodesReadAsThePlainReader)
+TEST_P(IxCodes, RandomCodesReadAsThePlainReader)
 {
     uint32_t seed = 77;
     for (int n = 0; n < 3000; n++) {
@@ -239,7 +252,7 @@ TEST_F(IxCodes, RandomCodesReadAsThePlainReader)
     }
 }
 
-TEST_F(IxCodes, CodesPastTheStreamReadAsZero)
+TEST_P(IxCodes, CodesPastTheStreamReadAsZero)
 {
     // Sixteen codes, the last a single whose value lies past the payload: it reads 0 (value 1), then the
     // selector reads 0 and ends the block; blocks 1 and 2 read DC 0 and end.
@@ -279,7 +292,7 @@ static std::vector<uint8_t> long_tile(uint32_t seed)
     return codes;
 }
 
-TEST_F(IxCodes, LongStreamsKeepEveryCode)
+TEST_P(IxCodes, LongStreamsKeepEveryCode)
 {
     // Positions well into a long sub-stream: the whole buffer a tile of the original decoder could
     // find, and the mark where it moved its unread codes to the start.
@@ -325,7 +338,7 @@ TEST_F(IxCodes, LongStreamsKeepEveryCode)
 // The last tiles read up to the sub-stream's end and past it: the codes past the last 8-byte group, and
 // the bytes past the payload, read as 0; the bytes of the group past the sub-stream's end (another
 // sub-stream's, when it is not placed last) read as codes.
-TEST_F(IxCodes, TheLastTilesReadToTheEnd)
+TEST_P(IxCodes, TheLastTilesReadToTheEnd)
 {
     IxPicture picture;
     picture.intra = true;

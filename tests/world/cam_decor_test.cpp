@@ -111,11 +111,12 @@ struct CameraAmongWalls : ::testing::Test {
     }
     std::vector<int32_t> Root() const { return Pos(0); }
     std::vector<int32_t> Node() const { return Pos(subject->node); }
-    // Where the root camera shows a point of the subject `above` its node; false behind the near plane.
-    bool Screen(int32_t above, int32_t *x, int32_t *y) const
+    // Where the root camera shows a point of the subject `above` its node (and `dx`, `dz` off it); false
+    // behind the near plane.
+    bool Screen(int32_t above, int32_t *x, int32_t *y, int32_t dx = 0, int32_t dz = 0) const
     {
         const std::vector<int32_t> n = Node();
-        const double p[3] = {double(n[0]), double(n[1]) - above, double(n[2])};
+        const double p[3] = {double(n[0]) + dx, double(n[1]) - above, double(n[2]) + dz};
         return kalder_test::RootCameraScreen(p, x, y);
     }
     // What every follow frame keeps: the camera inside the room, a body length from the node, the node
@@ -152,6 +153,19 @@ TEST_F(CameraAmongWalls, BackToAWallTheCameraStaysInsideAndRises)
     }
     EXPECT_LT(Root()[2], kWallZ - COL_CAMERA_MARGIN + 1);
     EXPECT_LT(Root()[1], kNodeY - 300) << "kept a body length away by rising over the subject";
+    // Over the subject, the whole body shows, its shoulders (100 to each side, 30 before and behind the
+    // node) from head to foot: a body length above the node, only the head and shoulders did, the rest
+    // cut by the screen's lower edge.
+    for (const int32_t above : {290, -160}) {
+        for (const int32_t dx : {-100, 100}) {
+            for (const int32_t dz : {-30, 30}) {
+                int32_t x = 0, y = 0;
+                ASSERT_TRUE(Screen(above, &x, &y, dx, dz)) << above << " above, " << dx << ", " << dz << " off the node";
+                EXPECT_TRUE(x >= 0 && x < 640 && y >= 0 && y < 480)
+                    << above << " above, " << dx << ", " << dz << " off the node on screen, at " << x << ", " << y;
+            }
+        }
+    }
 }
 
 TEST_F(CameraAmongWalls, FacingAWallTheCameraComesCloserAndKeepsTheWholeBody)
