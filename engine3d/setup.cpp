@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cassert>
+#include <initializer_list>
 
 #include "core/fconv.h"
 #include "engine3d/raster.h"
@@ -187,6 +188,16 @@ Addr Node_Texture(const uint8_t *node)
     return texture;
 }
 
+// The next face's corners: a mesh's next row of vertices is first met in the set-up, which is too long
+// a face for the processor to reach them on its own before it waits on them (its texture items and
+// edges come in order and need no hint). A hint changes nothing else.
+void Prefetch_Face(const uint8_t *wa, const uint8_t *fp)
+{
+    for (size_t word : {offsetof(OBJ_Face, v0), offsetof(OBJ_Face, v1), offsetof(OBJ_Face, v2)}) {
+        __builtin_prefetch(wa + Face_Get<Addr>(fp, word));
+    }
+}
+
 void Setup_Faces(Addr node, Addr record, Family family)
 {
     // The work area's base, read once: stores through the records' byte pointers may alias the global,
@@ -225,6 +236,9 @@ void Setup_Faces(Addr node, Addr record, Family family)
         f = Face_Get<Addr>(fp, offsetof(OBJ_Face, next));
         const Addr edges[3] = {Face_Get<Addr>(fp, offsetof(OBJ_Face, e0)), Face_Get<Addr>(fp, offsetof(OBJ_Face, e1)),
                                Face_Get<Addr>(fp, offsetof(OBJ_Face, e2))};
+        if (f != 0) {
+            Prefetch_Face(wa, at(f));
+        }
         if (flags & Face_Replaced) {
             for (Addr e : edges) {
                 if (e != 0) {
