@@ -56,8 +56,20 @@ while [ -z "$window" ] && [ "$tries" -lt 1200 ] && kill -0 "$pid" 2>/dev/null; d
     [ -n "$window" ] || sleep 0.1
     tries=$((tries + 1))
 done
+# What a run that did not get on shows, so that a rare stop can be traced from the test's log: the
+# windows the server holds, where the program waits, its output, and its threads' stacks where gdb is.
+report_stuck() {
+    echo "windows: $(xdotool search --name . getwindowname %@ 2>/dev/null | tr '\n' '|')"
+    echo "state: $(cut -d' ' -f3 "/proc/$pid/stat" 2>/dev/null), waiting in $(cat "/proc/$pid/wchan" 2>/dev/null)"
+    echo "standard output (end):"; tail -c 600 stdout.txt
+    echo; echo "standard error (end):"; tail -c 2000 stderr.txt
+    if command -v gdb >/dev/null 2>&1; then
+        gdb -batch -p "$pid" -ex 'thread apply all bt 12' 2>/dev/null | grep -E '^(#|Thread)' | head -n 80
+    fi
+}
 if [ -z "$window" ]; then
     echo "$program opened no window titled Kalder"
+    report_stuck
     kill -TERM "$pid" 2>/dev/null
     wait "$pid"
     finish 1
@@ -84,6 +96,7 @@ while kill -0 "$pid" 2>/dev/null && [ "$waited" -lt 1200 ]; do
 done
 if kill -0 "$pid" 2>/dev/null; then
     echo "$program did not end by itself within two minutes"
+    report_stuck
     kill -TERM "$pid"
     wait "$pid"
     finish 1
