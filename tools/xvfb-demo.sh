@@ -501,6 +501,12 @@ shot_difference() { # png a, png b
     compare -metric AE "$1" "$2" null: 2>&1 | sed 's/ .*//'
 }
 
+# The pixels of two screenshots that differ by more than a tenth: what moved. Project1's lights flicker
+# over every lit face (in 0.3 s about 145,000 pixels change by a few levels, 1,000 by more).
+motion_difference() { # png a, png b
+    compare -metric AE -fuzz 10% "$1" "$2" null: 2>&1 | sed 's/ .*//'
+}
+
 # Takes screenshots into $out/<png>.png until the test given holds for the newest one (the test is
 # called with its arguments, then the picture's path); false when it never did.
 shot_until() { # png, test, [test arguments]
@@ -675,10 +681,15 @@ moves_scenario() {
     view=640x390+0+0
     shot_until moves-project1 hero_outline_shows
     check "moves-project1: the hero shows in Project1" 0 "$?"
-    import -window "$window" "$out/moves-rest-a.png"
-    sleep 0.3
-    import -window "$window" "$out/moves-rest-b.png"
-    idle=$(shot_difference "$out/moves-rest-a.png" "$out/moves-rest-b.png")
+    # The camera still eases in behind the hero after his arrival: the rest is measured once two shots
+    # 0.3 s apart differ by less than a move (10,000 pixels), at most twenty pairs.
+    for _ in $(seq 1 20); do
+        import -window "$window" "$out/moves-rest-a.png"
+        sleep 0.3
+        import -window "$window" "$out/moves-rest-b.png"
+        idle=$(motion_difference "$out/moves-rest-a.png" "$out/moves-rest-b.png")
+        [ "$idle" -lt 10000 ] && break
+    done
     echo "      idle motion I = $idle pixels"
 
     # The jump lasts about two thirds of a second, shorter than a loaded machine's screenshot:
@@ -708,9 +719,9 @@ moves_scenario() {
     xdotool keyup Up
     sleep 1
     import -window "$window" "$out/moves-walked.png"
-    walked=$(shot_difference "$out/moves-landed.png" "$out/moves-walked.png")
-    # The demo level never rests: its texture film, the turning crystal and the motes make I large
-    # (about 27000 pixels), so a move is checked against a multiple of it that a first run measured.
+    walked=$(motion_difference "$out/moves-landed.png" "$out/moves-walked.png")
+    # The level never rests: its texture film, the turning crystal and the motes move (I), so a move is
+    # checked against a multiple of it as well as a floor.
     check "moves-walked differs from moves-landed by more than 10000 and 3 x I ($walked)" yes \
         "$([ "$walked" -gt 10000 ] && [ "$walked" -gt $((3 * idle)) ] && echo yes || echo no)"
 
@@ -719,7 +730,7 @@ moves_scenario() {
     xdotool keyup Left
     sleep 0.5
     import -window "$window" "$out/moves-turned.png"
-    turned=$(shot_difference "$out/moves-walked.png" "$out/moves-turned.png")
+    turned=$(motion_difference "$out/moves-walked.png" "$out/moves-turned.png")
     check "moves-turned differs from moves-walked by more than 10000 ($turned)" yes \
         "$([ "$turned" -gt 10000 ] && echo yes || echo no)"
 
