@@ -5,7 +5,12 @@ Usage: xtop.py <window id> <seconds> [<file>]; the file is written once the firs
 so that a key pressed after it shows in the pictures. Prints "<highest row> <lowest row> <pictures>" (999 for a picture
 without the outline). A jump lasts about two thirds of a second, shorter than a loaded machine's
 screenshot through ImageMagick; this reads the band the hero stands in (x 160..479, y 0..389 of the
-640x480 picture) straight from the server, several times a second. Used by make demo-moves."""
+640x480 picture) straight from the server, several times a second. Used by make demo-moves.
+
+Usage: xtop.py --level-change <window id> <seconds>: waits until the HUD's life pyramid (x 18..87,
+y 396..475) has gone dark and come back, as between two levels, looking as fast as the server answers
+(a quick load falls between two screenshots); status 0 then, 1 when the seconds (a bound against a
+hang) ran out first. Used by the scenarios' walk into Project1."""
 import ctypes, sys, time
 
 x = ctypes.cdll.LoadLibrary("libX11.so.6")
@@ -50,7 +55,40 @@ def top_row(image):
     return 999
 
 
+def hud_lit(image):
+    # The scenario's hud_shows: the box's brightest channel above 16.
+    im = image.contents
+    data = ctypes.string_at(im.data, im.bytes_per_line * im.height)
+    for y in range(im.height):
+        row = data[y * im.bytes_per_line:y * im.bytes_per_line + 4 * im.width]
+        # Blue, green, red and a pad byte, which may be set: only the three colours count.
+        if max(max(row[0::4]), max(row[1::4]), max(row[2::4])) > 16:
+            return True
+    return False
+
+
+def level_change():
+    display = x.XOpenDisplay(None)
+    window = int(sys.argv[2])
+    until = time.monotonic() + float(sys.argv[3])
+    gone = False
+    while time.monotonic() < until:
+        image = x.XGetImage(display, window, 18, 396, 70, 80, ALL_PLANES, ZPIXMAP)
+        if not image:
+            return 1
+        lit = hud_lit(image)
+        x.XFree(image.contents.data)
+        x.XFree(image)
+        if not lit:
+            gone = True
+        elif gone:
+            return 0
+    return 1
+
+
 def main():
+    if sys.argv[1] == "--level-change":
+        sys.exit(level_change())
     display = x.XOpenDisplay(None)
     window = int(sys.argv[1])
     until = time.monotonic() + float(sys.argv[2])

@@ -1550,23 +1550,16 @@ hero_returned() { # outline's height before, see-through while steered, png
 }
 
 # Holds Up until the hero has walked through Project0's exit into Project1: the HUD goes while the
-# screen fades and the way's film plays, and comes back with Project1 (at most 60 s).
+# screen fades and the way's film plays, and comes back with Project1.
 walk_to_project1() {
+    # Up held on, Project1's own exit lies ahead of its start and leads back into Project0: the HUD's
+    # going and coming back is read straight from the server, since a quick load fell between two
+    # screenshots and the hero walked on through Project1 and back (two minutes only bound a hang).
     xdotool keydown Up
-    left=no
-    for _ in $(seq 1 120); do
-        import -window "$window" "$out/special-walk.png"
-        if [ "$left" = no ]; then
-            hud_shows "$out/special-walk.png" || left=yes
-        elif hud_shows "$out/special-walk.png"; then
-            xdotool keyup Up
-            rm -f "$out/special-walk.png"
-            return 0
-        fi
-        sleep 0.25
-    done
+    python3 "$top/tools/xtop.py" --level-change "$(printf '%d' "$window")" 120
+    walk_status=$?
     xdotool keyup Up
-    return 1
+    return "$walk_status"
 }
 
 # The special actors in make run's installation without the sage and the creature (build/demo/special,
