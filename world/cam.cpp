@@ -16,16 +16,16 @@
 #include "engine3d/object.h"
 #include "engine3d/view.h"
 #include "world/actor.h"
+#include "world/circle.h"
 #include "world/col.h"
 #include "world/ctrl.h"
 #include "world/prj.h"
 
 namespace {
 
-// The game's own circle: 2 pi as 6.2831853071794, so 4096 units give this step.
+// The world's own circle (world/circle.h), so 4096 units give this step; its half turn is a digit short.
 constexpr double kAngle = 0.001533980787885596;
-constexpr double kTwoPi = 6.2831853071794;
-constexpr double kPi = kTwoPi / 2;
+constexpr double kPi = WORLD_TWO_PI / 2;
 constexpr double kQuarter = kPi / 4;
 constexpr double kLookDownLimit = -1.5446163;
 constexpr int32_t kQueueSize = 10;
@@ -297,10 +297,10 @@ Sight sight(const int32_t *camera, const double *p)
 double wrap_angle(double a)
 {
     while (a > kPi) {
-        a -= kTwoPi;
+        a -= WORLD_TWO_PI;
     }
     while (a < -kPi) {
-        a += kTwoPi;
+        a += WORLD_TWO_PI;
     }
     return a;
 }
@@ -858,7 +858,7 @@ void CAM_SwayFollow(const int32_t *camera, int32_t *aim)
             CAM_SwayPhase[1] = float(CAM_SwayPhase[1] + GAME_TimeFactor * 0.05);
             for (float &phase : CAM_SwayPhase) {
                 if (phase > kPi) {
-                    phase = float(phase - kTwoPi);
+                    phase = float(phase - WORLD_TWO_PI);
                 }
             }
             target = signed_angle(

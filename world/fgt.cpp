@@ -17,6 +17,7 @@
 #include "world/ai.h"
 #include "world/aim.h"
 #include "world/cam.h"
+#include "world/circle.h"
 #include "world/ctrl.h"
 #include "world/fgt_hit.h"
 #include "world/fgt_moves.h"
@@ -37,7 +38,7 @@ int32_t FGT_LastF92Near;
 
 namespace {
 
-constexpr double Pi_Over_3 = 3.14159265358979 / 3.0;
+constexpr double Pi_Over_3 = WORLD_PI / 3.0;
 constexpr float Stance_Hold = 60.0f;
 // Squared sort distances: the danger's 800 units and the "F92" enemies' 400.
 constexpr float Danger_Range = 640000.0f;
