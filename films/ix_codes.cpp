@@ -139,7 +139,7 @@ static uint64_t s_read;       // codes read since the sub-stream's start
 static uint32_t s_readable;   // bytes of the sub-stream that hold codes, the rest reading as 0
 
 // The furthest a tile reads: three blocks of at most 64 positions, each taking at most three nibbles (a
-// long value), and the last code's arguments; in bytes, with the eight that the last load takes.
+// long value), and the last code's arguments; in bytes, with the sixteen that a round's two loads take.
 constexpr int32_t kTileReach = 3 * (2 + 64 * 3 + 8) + 8;
 constexpr uint32_t kTileBytes = kTileReach / 2 + 16;
 
