@@ -278,6 +278,7 @@ struct Point_Lanes {
     __m128d x[2], y[2], z[2]; // lanes 0-1 and 2-3
     __m128 intensity, inner, outer;
     int32_t light[4]; // the lights' indices in Corner_Lights, -1 for an empty lane
+    int32_t product[4]; // the index of the product each lane reads: its light's, 0 for an empty lane
 };
 #endif
 
@@ -328,6 +329,7 @@ void Group_Lights(Corner_Lights &cl)
         alignas(16) float intensity[4], inner[4], outer[4];
         for (int32_t lane = 0; lane < 4; lane++) {
             const int32_t j = g.light[lane];
+            g.product[lane] = j < 0 ? 0 : j;
             if (j < 0) {
                 intensity[lane] = 0.0f;
                 inner[lane] = INFINITY;
@@ -364,10 +366,10 @@ __m128 Lane_Difference(double v, const __m128d *p)
 // Corner_Gain in four lanes, every float step the same operation on the same values.
 int32_t Lane_Gain(const Point_Lanes &g, const int32_t *v, int64_t plane, const int32_t *w)
 {
-    alignas(16) float difference[4];
-    for (int lane = 0; lane < 4; lane++) {
-        difference[lane] = g.light[lane] < 0 ? 0.0f : float(plane - w[g.light[lane]]);
-    }
+    // An empty lane reads the first light's product: its intensity of 0 makes its share 0 whatever
+    // the difference (a finite float times 0, over a distance of at least 1, truncates to 0).
+    const __m128 difference = _mm_setr_ps(float(plane - w[g.product[0]]), float(plane - w[g.product[1]]),
+                                          float(plane - w[g.product[2]]), float(plane - w[g.product[3]]));
     const __m128 x = Lane_Difference(double(v[0]), g.x);
     const __m128 y = Lane_Difference(double(v[1]), g.y);
     const __m128 z = Lane_Difference(double(v[2]), g.z);
@@ -375,7 +377,7 @@ int32_t Lane_Gain(const Point_Lanes &g, const int32_t *v, int64_t plane, const i
     s = _mm_add_ps(s, _mm_mul_ps(y, y));
     s = _mm_add_ps(s, _mm_mul_ps(z, z));
     const __m128 dist = _mm_max_ps(_mm_sqrt_ps(s), _mm_set1_ps(1.0f));
-    const __m128i c = _mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(_mm_load_ps(difference), g.intensity), dist));
+    const __m128i c = _mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(difference, g.intensity), dist));
     const __m128 t = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(c), _mm_sub_ps(g.outer, dist)), g.outer);
     const __m128i faded = _mm_andnot_si128(_mm_castps_si128(_mm_cmpge_ps(dist, g.outer)), _mm_cvttps_epi32(t));
     const __m128i inside = _mm_castps_si128(_mm_cmple_ps(dist, g.inner));
