@@ -492,8 +492,9 @@ void Light_Corners_By_Light(Addr o, uint8_t *fp, const Corner_Lights &cl)
     }
 }
 
-// Every light's share of the three corner levels of a face.
-void Light_Corners(Addr o, uint8_t *fp, const Corner_Lights &cl, uint32_t pass)
+// Every light's share of the three corner levels of a face; with `fresh` the levels start at 0 instead
+// of the levels the face holds.
+void Light_Corners(Addr o, uint8_t *fp, const Corner_Lights &cl, uint32_t pass, bool fresh)
 {
     int32_t gains[3];
     for (int k = 0; k < 3; k++) {
@@ -503,6 +504,11 @@ void Light_Corners(Addr o, uint8_t *fp, const Corner_Lights &cl, uint32_t pass)
             continue;
         }
         if (!Normal_Known(normal, cl)) {
+            if (fresh) {
+                for (int i = 0; i < 3; i++) {
+                    fp[offsetof(OBJ_Face, corner_light) + size_t(i)] = 0;
+                }
+            }
             Light_Corners_By_Light(o, fp, cl);
             return;
         }
@@ -517,7 +523,7 @@ void Light_Corners(Addr o, uint8_t *fp, const Corner_Lights &cl, uint32_t pass)
     // the corners read again.
     for (int k = 0; k < 3; k++) {
         uint8_t &level = fp[offsetof(OBJ_Face, corner_light) + size_t(k)];
-        level = Gained_Level(level, gains[k]);
+        level = Gained_Level(fresh ? uint8_t(0) : level, gains[k]);
     }
 }
 
@@ -562,6 +568,17 @@ void Build_Obj_Lights(Addr o)
     }
     OBJ_Light *lights[MAX_OBJ_LIGHTS];
     const int32_t count = Shading_Lights(o, lights);
+    // The corner levels start at 0 before any light adds to them. With lights and one node lit per
+    // corner (a mesh), the corner pass starts each face's levels at 0 itself: the same levels, without
+    // a pass over the faces to clear them. With several such nodes the levels are cleared first, as
+    // the nodes' chains could share faces.
+    int32_t corner_nodes = 0;
+    for (Addr node = W_GetAddr(o + offsetof(OBJ_Record, prims_a)); node != 0;
+         node = W_GetAddr(node + offsetof(OBJ_PrimNode, next))) {
+        const Shading shading = Shading_Of(W_Get32(node + offsetof(OBJ_PrimNode, type)));
+        corner_nodes += shading == Shading::Corners || shading == Shading::Gloss ? 1 : 0;
+    }
+    const bool fresh = count > 0 && corner_nodes == 1;
     bool corners = false;
     for (Addr node = W_GetAddr(o + offsetof(OBJ_Record, prims_a)); node != 0;
          node = W_GetAddr(node + offsetof(OBJ_PrimNode, next))) {
@@ -575,6 +592,9 @@ void Build_Obj_Lights(Addr o)
         case Shading::Corners:
         case Shading::Gloss:
             corners = true;
+            if (fresh) {
+                break;
+            }
             For_Faces(node, [](uint8_t *fp) {
                 for (int k = 0; k < 3; k++) {
                     fp[offsetof(OBJ_Face, corner_light) + size_t(k)] = 0;
@@ -614,7 +634,7 @@ void Build_Obj_Lights(Addr o)
             Group_Lights(cl);
 #endif
             const uint32_t pass = Begin_Gain_Pass();
-            For_Faces(node, [&](uint8_t *fp) { Light_Corners(o, fp, cl, pass); });
+            For_Faces(node, [&](uint8_t *fp) { Light_Corners(o, fp, cl, pass, fresh); });
         }
     }
     // The list keeps the products with the last light, as a pass per light leaves it.
