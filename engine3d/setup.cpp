@@ -113,7 +113,7 @@ void Edge_Float(float upper, float lower, int64_t rows, float &value, float &ste
     value = upper - 0.5f * step;
 }
 
-void Write_Open_Values(uint8_t *e, Family family, const Face_Values &fv, const Corner &a, const Corner &b)
+template <Family family> void Write_Open_Values(uint8_t *e, const Face_Values &fv, const Corner &a, const Corner &b)
 {
     // In 64 bits, as the edge's slope is: a corner projected from far beside the view lies near the
     // ends of the 32-bit range.
@@ -198,7 +198,9 @@ void Prefetch_Face(const uint8_t *wa, const uint8_t *fp)
     }
 }
 
-void Setup_Faces(Addr node, Addr record, Family family)
+// One instance a family: the family's tests fold away at compile time, out of the loop over a node's
+// faces (a lit mesh's node has twenty thousand).
+template <Family family> void Setup_Faces(Addr node, Addr record)
 {
     // The work area's base, read once: stores through the records' byte pointers may alias the global,
     // which would otherwise be read again at every access.
@@ -371,7 +373,7 @@ void Setup_Faces(Addr node, Addr record, Family family)
             uint8_t *e = at(sides[i].edge);
             EDGE_SET(e, flags, EDGE_GET(e, flags) | EDGE_OPENS);
             EDGE_SET(e, next_right, right);
-            Write_Open_Values(e, family, fv, c[sides[i].a], c[sides[i].b]);
+            Write_Open_Values<family>(e, fv, c[sides[i].a], c[sides[i].b]);
         };
         auto close = [&](int i, uint32_t bits) {
             if (!flat_edge[i]) {
@@ -396,12 +398,12 @@ void Setup_Faces(Addr node, Addr record, Family family)
 
 } // namespace
 
-void Setup_Flat(Addr node, Addr record) { Setup_Faces(node, record, FAMILY_FLAT); }
-void Setup_Affine(Addr node, Addr record) { Setup_Faces(node, record, FAMILY_AFFINE); }
-void Setup_Alpha_Affine(Addr node, Addr record) { Setup_Faces(node, record, FAMILY_ALPHA_AFFINE); }
-void Setup_Persp(Addr node, Addr record) { Setup_Faces(node, record, FAMILY_PERSP); }
-void Setup_Flat_Shade(Addr node, Addr record) { Setup_Faces(node, record, FAMILY_FLAT_SHADE); }
-void Setup_Persp_Gouraud(Addr node, Addr record) { Setup_Faces(node, record, FAMILY_PERSP_GOURAUD); }
+void Setup_Flat(Addr node, Addr record) { Setup_Faces<FAMILY_FLAT>(node, record); }
+void Setup_Affine(Addr node, Addr record) { Setup_Faces<FAMILY_AFFINE>(node, record); }
+void Setup_Alpha_Affine(Addr node, Addr record) { Setup_Faces<FAMILY_ALPHA_AFFINE>(node, record); }
+void Setup_Persp(Addr node, Addr record) { Setup_Faces<FAMILY_PERSP>(node, record); }
+void Setup_Flat_Shade(Addr node, Addr record) { Setup_Faces<FAMILY_FLAT_SHADE>(node, record); }
+void Setup_Persp_Gouraud(Addr node, Addr record) { Setup_Faces<FAMILY_PERSP_GOURAUD>(node, record); }
 
 // Types 22 and 25 on an object without lights become plain affine type 24 for good, in both lists.
 void Setup_Gouraud(Addr node, Addr record)
@@ -415,10 +417,10 @@ void Setup_Gouraud(Addr node, Addr record)
         if (edge_node != 0) {
             W_Set32(edge_node + Addr(offsetof(OBJ_EdgeNode, type)), 24);
         }
-        Setup_Faces(node, record, FAMILY_AFFINE);
+        Setup_Faces<FAMILY_AFFINE>(node, record);
         return;
     }
-    Setup_Faces(node, record, FAMILY_GOURAUD);
+    Setup_Faces<FAMILY_GOURAUD>(node, record);
 }
 
 void Prim_Read_Sizes(int32_t type, uint32_t *face, uint32_t *edge)
