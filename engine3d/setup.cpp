@@ -73,17 +73,12 @@ uint16_t Flat_Shade_Colour(Addr texture, uint8_t shade, const Corner *c)
     return uint16_t(Half(uint32_t(Half(colours[0])) + Half(colours[1])) + Half(colours[2]));
 }
 
+// The edge between corners a and b (0 to 2, in either order): e0 joins corners 0 and 1, e1 corners 1
+// and 2, e2 corners 2 and 0. The sum of the two corners names the pair.
 Addr Edge_Between(const Addr *edges, int a, int b)
 {
-    int lo = std::min(a, b);
-    int hi = std::max(a, b);
-    if (lo == 0 && hi == 1) {
-        return edges[0];
-    }
-    if (lo == 1 && hi == 2) {
-        return edges[1];
-    }
-    return edges[2];
+    static constexpr int8_t Edge_Of_Sum[4] = {2, 0, 2, 1};
+    return edges[Edge_Of_Sum[a + b]];
 }
 
 // Geometry of an edge, from its upper endpoint a to its lower endpoint b, half a row early so that the
@@ -213,6 +208,8 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
         assert(W_Fits(a, 4));
         return P_Get32(wa + a);
     };
+    // The area's size, read once for the same reason (the texture items' check, W_Fits's).
+    const uint64_t work_size = Work_Size;
     const uint8_t *np = W_Ptr(node);
     const uint8_t *rec = W_Ptr(record);
     const bool lit = Rec_Get<int32_t>(rec, offsetof(OBJ_Record, light_count)) > 0;
@@ -257,7 +254,11 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
                                   Face_Get<Addr>(fp, offsetof(OBJ_Face, v2))};
         Corner c[3];
         for (int i = 0; i < 3; i++) {
-            c[i] = Corner{};
+            // Only what a face without texture items or corner levels reads is cleared: x, y, depth and
+            // clip are read next, u/z and v/z are formed before use.
+            c[i].u = 0;
+            c[i].v = 0;
+            c[i].shade = 0;
             const uint8_t *v = at(vertices[i]);
             c[i].clip = uint32_t(P_Get32(v + offsetof(OBJ_Vertex, flags)));
             c[i].x = P_Get32(v + offsetof(OBJ_Vertex, screen_x));
@@ -297,7 +298,7 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
             const bool smooth = family == FAMILY_GOURAUD || family == FAMILY_PERSP_GOURAUD;
             for (int i = 0; i < 3; i++) {
                 Addr item = Face_Get<Addr>(fp, offsetof(OBJ_Face, uv) + size_t(i) * 4);
-                if (item != 0 && W_Fits(item, 8)) {
+                if (item != 0 && uint64_t(item) + 8 <= work_size) {
                     c[i].u = get32(item);
                     c[i].v = get32(item + 4);
                 }
