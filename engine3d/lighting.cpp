@@ -293,6 +293,7 @@ struct Corner_Lights {
     uint32_t bytes; // its length
     const int32_t *eye;
 #if defined(__SSE2__)
+    __m128d product_pairs[3][MAX_OBJ_LIGHTS / 2]; // product_with's x, y and z as doubles, two lights a vector
     Point_Lanes groups[MAX_OBJ_LIGHTS / 4];
     int32_t group_count;
     int32_t others[MAX_OBJ_LIGHTS]; // the lights summed one at a time: directed, or with gloss
@@ -405,6 +406,37 @@ bool Normal_Known(Addr normal, const Corner_Lights &cl)
     return uint64_t(normal) >= uint64_t(cl.normals) + cl.bytes || uint64_t(normal) + sizeof(OBJ_Normal) <= cl.normals;
 }
 
+#if defined(__SSE2__)
+// Sets the lights' vectors in pairs for Short_Products, once per object.
+void Pair_Products(Corner_Lights &cl)
+{
+    for (int i = 0; i < 3; i++) {
+        for (int32_t j = 0; j < MAX_OBJ_LIGHTS; j += 2) {
+            const double a = j < cl.count ? double(cl.product_with[j][i]) : 0.0;
+            const double b = j + 1 < cl.count ? double(cl.product_with[j + 1][i]) : 0.0;
+            cl.product_pairs[i][j / 2] = _mm_setr_pd(a, b);
+        }
+    }
+}
+
+// A short normal's products with every light, as Short_Normal_Product gives them, two lights a vector:
+// a light's component (32 bits) times the normal's (at most 2^16) is exact in a double, so are the sum
+// of three (below 2^49) and the sum over 32768; the conversion truncates toward zero as the 64-bit
+// division does, and gives INT32_MIN where the result lies outside 32 bits, as the check does. w has
+// room for MAX_OBJ_LIGHTS products.
+void Short_Products(const Corner_Lights &cl, const int32_t *n, int32_t *w)
+{
+    const __m128d nx = _mm_set1_pd(double(n[0])), ny = _mm_set1_pd(double(n[1])), nz = _mm_set1_pd(double(n[2]));
+    const __m128d scale = _mm_set1_pd(1.0 / 32768.0);
+    for (int32_t j = 0; j < cl.count; j += 2) {
+        __m128d sum = _mm_mul_pd(cl.product_pairs[0][j / 2], nx);
+        sum = _mm_add_pd(sum, _mm_mul_pd(cl.product_pairs[1][j / 2], ny));
+        sum = _mm_add_pd(sum, _mm_mul_pd(cl.product_pairs[2][j / 2], nz));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(w + j), _mm_cvttpd_epi32(_mm_mul_pd(sum, scale)));
+    }
+}
+#endif
+
 // The sum of every light's share at a corner, each held at 32 (more than a level can gain).
 int32_t Corner_Gain(Addr normal, Addr vertex, const Corner_Lights &cl)
 {
@@ -418,9 +450,7 @@ int32_t Corner_Gain(Addr normal, Addr vertex, const Corner_Lights &cl)
     if (!listed) {
         std::fill(w, w + cl.count, stored);
     } else if (Short_Normal(n)) {
-        for (int32_t j = 0; j < cl.count; j++) {
-            w[j] = Short_Normal_Product(cl.product_with[j], n);
-        }
+        Short_Products(cl, n, w);
     } else {
         for (int32_t j = 0; j < cl.count; j++) {
             w[j] = Fix_Dot_Trunc(cl.product_with[j], n);
@@ -623,6 +653,9 @@ void Build_Obj_Lights(Addr o)
         cl.light[j] = lights[j];
         cl.product_with[j] = lights[j]->type == LIGHT_POINT ? lights[j]->obj_position : lights[j]->obj_direction;
     }
+#if defined(__SSE2__)
+    Pair_Products(cl);
+#endif
     for (Addr node = W_GetAddr(o + offsetof(OBJ_Record, prims_a)); node != 0;
          node = W_GetAddr(node + offsetof(OBJ_PrimNode, next))) {
         const Shading shading = Shading_Of(W_Get32(node + offsetof(OBJ_PrimNode, type)));
