@@ -278,6 +278,7 @@ struct Point_Lanes {
     __m128d x[2], y[2], z[2]; // lanes 0-1 and 2-3
     __m128 intensity, inner, outer;
     int32_t light[4]; // the lights' indices in Corner_Lights, -1 for an empty lane
+    int32_t product[4]; // the index of the product each lane reads: its light's, 0 for an empty lane
 };
 #endif
 
@@ -292,6 +293,7 @@ struct Corner_Lights {
     uint32_t bytes; // its length
     const int32_t *eye;
 #if defined(__SSE2__)
+    __m128d product_pairs[3][MAX_OBJ_LIGHTS / 2]; // product_with's x, y and z as doubles, two lights a vector
     Point_Lanes groups[MAX_OBJ_LIGHTS / 4];
     int32_t group_count;
     int32_t others[MAX_OBJ_LIGHTS]; // the lights summed one at a time: directed, or with gloss
@@ -328,6 +330,7 @@ void Group_Lights(Corner_Lights &cl)
         alignas(16) float intensity[4], inner[4], outer[4];
         for (int32_t lane = 0; lane < 4; lane++) {
             const int32_t j = g.light[lane];
+            g.product[lane] = j < 0 ? 0 : j;
             if (j < 0) {
                 intensity[lane] = 0.0f;
                 inner[lane] = INFINITY;
@@ -364,10 +367,10 @@ __m128 Lane_Difference(double v, const __m128d *p)
 // Corner_Gain in four lanes, every float step the same operation on the same values.
 int32_t Lane_Gain(const Point_Lanes &g, const int32_t *v, int64_t plane, const int32_t *w)
 {
-    alignas(16) float difference[4];
-    for (int lane = 0; lane < 4; lane++) {
-        difference[lane] = g.light[lane] < 0 ? 0.0f : float(plane - w[g.light[lane]]);
-    }
+    // An empty lane reads the first light's product: its intensity of 0 makes its share 0 whatever
+    // the difference (a finite float times 0, over a distance of at least 1, truncates to 0).
+    const __m128 difference = _mm_setr_ps(float(plane - w[g.product[0]]), float(plane - w[g.product[1]]),
+                                          float(plane - w[g.product[2]]), float(plane - w[g.product[3]]));
     const __m128 x = Lane_Difference(double(v[0]), g.x);
     const __m128 y = Lane_Difference(double(v[1]), g.y);
     const __m128 z = Lane_Difference(double(v[2]), g.z);
@@ -375,7 +378,7 @@ int32_t Lane_Gain(const Point_Lanes &g, const int32_t *v, int64_t plane, const i
     s = _mm_add_ps(s, _mm_mul_ps(y, y));
     s = _mm_add_ps(s, _mm_mul_ps(z, z));
     const __m128 dist = _mm_max_ps(_mm_sqrt_ps(s), _mm_set1_ps(1.0f));
-    const __m128i c = _mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(_mm_load_ps(difference), g.intensity), dist));
+    const __m128i c = _mm_cvttps_epi32(_mm_div_ps(_mm_mul_ps(difference, g.intensity), dist));
     const __m128 t = _mm_div_ps(_mm_mul_ps(_mm_cvtepi32_ps(c), _mm_sub_ps(g.outer, dist)), g.outer);
     const __m128i faded = _mm_andnot_si128(_mm_castps_si128(_mm_cmpge_ps(dist, g.outer)), _mm_cvttps_epi32(t));
     const __m128i inside = _mm_castps_si128(_mm_cmple_ps(dist, g.inner));
@@ -403,6 +406,37 @@ bool Normal_Known(Addr normal, const Corner_Lights &cl)
     return uint64_t(normal) >= uint64_t(cl.normals) + cl.bytes || uint64_t(normal) + sizeof(OBJ_Normal) <= cl.normals;
 }
 
+#if defined(__SSE2__)
+// Sets the lights' vectors in pairs for Short_Products, once per object.
+void Pair_Products(Corner_Lights &cl)
+{
+    for (int i = 0; i < 3; i++) {
+        for (int32_t j = 0; j < MAX_OBJ_LIGHTS; j += 2) {
+            const double a = j < cl.count ? double(cl.product_with[j][i]) : 0.0;
+            const double b = j + 1 < cl.count ? double(cl.product_with[j + 1][i]) : 0.0;
+            cl.product_pairs[i][j / 2] = _mm_setr_pd(a, b);
+        }
+    }
+}
+
+// A short normal's products with every light, as Short_Normal_Product gives them, two lights a vector:
+// a light's component (32 bits) times the normal's (at most 2^16) is exact in a double, so are the sum
+// of three (below 2^49) and the sum over 32768; the conversion truncates toward zero as the 64-bit
+// division does, and gives INT32_MIN where the result lies outside 32 bits, as the check does. w has
+// room for MAX_OBJ_LIGHTS products.
+void Short_Products(const Corner_Lights &cl, const int32_t *n, int32_t *w)
+{
+    const __m128d nx = _mm_set1_pd(double(n[0])), ny = _mm_set1_pd(double(n[1])), nz = _mm_set1_pd(double(n[2]));
+    const __m128d scale = _mm_set1_pd(1.0 / 32768.0);
+    for (int32_t j = 0; j < cl.count; j += 2) {
+        __m128d sum = _mm_mul_pd(cl.product_pairs[0][j / 2], nx);
+        sum = _mm_add_pd(sum, _mm_mul_pd(cl.product_pairs[1][j / 2], ny));
+        sum = _mm_add_pd(sum, _mm_mul_pd(cl.product_pairs[2][j / 2], nz));
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(w + j), _mm_cvttpd_epi32(_mm_mul_pd(sum, scale)));
+    }
+}
+#endif
+
 // The sum of every light's share at a corner, each held at 32 (more than a level can gain).
 int32_t Corner_Gain(Addr normal, Addr vertex, const Corner_Lights &cl)
 {
@@ -416,9 +450,7 @@ int32_t Corner_Gain(Addr normal, Addr vertex, const Corner_Lights &cl)
     if (!listed) {
         std::fill(w, w + cl.count, stored);
     } else if (Short_Normal(n)) {
-        for (int32_t j = 0; j < cl.count; j++) {
-            w[j] = Short_Normal_Product(cl.product_with[j], n);
-        }
+        Short_Products(cl, n, w);
     } else {
         for (int32_t j = 0; j < cl.count; j++) {
             w[j] = Fix_Dot_Trunc(cl.product_with[j], n);
@@ -490,8 +522,9 @@ void Light_Corners_By_Light(Addr o, uint8_t *fp, const Corner_Lights &cl)
     }
 }
 
-// Every light's share of the three corner levels of a face.
-void Light_Corners(Addr o, uint8_t *fp, const Corner_Lights &cl, uint32_t pass)
+// Every light's share of the three corner levels of a face; with `fresh` the levels start at 0 instead
+// of the levels the face holds.
+void Light_Corners(Addr o, uint8_t *fp, const Corner_Lights &cl, uint32_t pass, bool fresh)
 {
     int32_t gains[3];
     for (int k = 0; k < 3; k++) {
@@ -501,6 +534,11 @@ void Light_Corners(Addr o, uint8_t *fp, const Corner_Lights &cl, uint32_t pass)
             continue;
         }
         if (!Normal_Known(normal, cl)) {
+            if (fresh) {
+                for (int i = 0; i < 3; i++) {
+                    fp[offsetof(OBJ_Face, corner_light) + size_t(i)] = 0;
+                }
+            }
             Light_Corners_By_Light(o, fp, cl);
             return;
         }
@@ -515,7 +553,7 @@ void Light_Corners(Addr o, uint8_t *fp, const Corner_Lights &cl, uint32_t pass)
     // the corners read again.
     for (int k = 0; k < 3; k++) {
         uint8_t &level = fp[offsetof(OBJ_Face, corner_light) + size_t(k)];
-        level = Gained_Level(level, gains[k]);
+        level = Gained_Level(fresh ? uint8_t(0) : level, gains[k]);
     }
 }
 
@@ -560,6 +598,17 @@ void Build_Obj_Lights(Addr o)
     }
     OBJ_Light *lights[MAX_OBJ_LIGHTS];
     const int32_t count = Shading_Lights(o, lights);
+    // The corner levels start at 0 before any light adds to them. With lights and one node lit per
+    // corner (a mesh), the corner pass starts each face's levels at 0 itself: the same levels, without
+    // a pass over the faces to clear them. With several such nodes the levels are cleared first, as
+    // the nodes' chains could share faces.
+    int32_t corner_nodes = 0;
+    for (Addr node = W_GetAddr(o + offsetof(OBJ_Record, prims_a)); node != 0;
+         node = W_GetAddr(node + offsetof(OBJ_PrimNode, next))) {
+        const Shading shading = Shading_Of(W_Get32(node + offsetof(OBJ_PrimNode, type)));
+        corner_nodes += shading == Shading::Corners || shading == Shading::Gloss ? 1 : 0;
+    }
+    const bool fresh = count > 0 && corner_nodes == 1;
     bool corners = false;
     for (Addr node = W_GetAddr(o + offsetof(OBJ_Record, prims_a)); node != 0;
          node = W_GetAddr(node + offsetof(OBJ_PrimNode, next))) {
@@ -573,6 +622,9 @@ void Build_Obj_Lights(Addr o)
         case Shading::Corners:
         case Shading::Gloss:
             corners = true;
+            if (fresh) {
+                break;
+            }
             For_Faces(node, [](uint8_t *fp) {
                 for (int k = 0; k < 3; k++) {
                     fp[offsetof(OBJ_Face, corner_light) + size_t(k)] = 0;
@@ -601,6 +653,9 @@ void Build_Obj_Lights(Addr o)
         cl.light[j] = lights[j];
         cl.product_with[j] = lights[j]->type == LIGHT_POINT ? lights[j]->obj_position : lights[j]->obj_direction;
     }
+#if defined(__SSE2__)
+    Pair_Products(cl);
+#endif
     for (Addr node = W_GetAddr(o + offsetof(OBJ_Record, prims_a)); node != 0;
          node = W_GetAddr(node + offsetof(OBJ_PrimNode, next))) {
         const Shading shading = Shading_Of(W_Get32(node + offsetof(OBJ_PrimNode, type)));
@@ -612,7 +667,7 @@ void Build_Obj_Lights(Addr o)
             Group_Lights(cl);
 #endif
             const uint32_t pass = Begin_Gain_Pass();
-            For_Faces(node, [&](uint8_t *fp) { Light_Corners(o, fp, cl, pass); });
+            For_Faces(node, [&](uint8_t *fp) { Light_Corners(o, fp, cl, pass, fresh); });
         }
     }
     // The list keeps the products with the last light, as a pass per light leaves it.

@@ -9,7 +9,7 @@
 namespace {
 
 // Advances an edge by k rows: one multiply-add per value, in the value's own arithmetic.
-void Advance_Edge(uint8_t *e, Run_Group group, int32_t k)
+template <Run_Group group> void Advance_Edge(uint8_t *e, int32_t k)
 {
     const uint32_t uk = uint32_t(k);
     const float fk = float(k);
@@ -60,16 +60,24 @@ void Push(Addr *bucket, int32_t row, uint8_t *e, Addr edge)
     bucket[row] = edge;
 }
 
-void Register_Edges(Addr node, Run_Group group)
+// One instance a group, so that the group's choice of values folds away out of the loop over the
+// node's edges; the work area's base and the view's top row are read once (the stores to the edges may
+// alias the globals).
+template <Run_Group group> void Register_Edges(Addr node)
 {
+    uint8_t *const wa = Work_Area;
+    const auto get32 = [wa](Addr a) {
+        assert(W_Fits(a, 4));
+        return P_Get32(wa + a);
+    };
     const int32_t type = W_Get32(node + Addr(offsetof(OBJ_EdgeNode, type)));
     const int32_t vt = OBJ_View.view_y;
     for (Addr a = W_GetAddr(node + Addr(offsetof(OBJ_EdgeNode, edge_list))); a != 0;) {
-        uint8_t *e = W_Ptr(a);
+        uint8_t *e = wa + a;
         const uint32_t flags = EDGE_GET(e, flags);
         if (flags != 0) {
-            const int32_t y0 = W_Get32(EDGE_GET(e, v0) + Addr(offsetof(OBJ_Vertex, screen_y)));
-            const int32_t y1 = W_Get32(EDGE_GET(e, v1) + Addr(offsetof(OBJ_Vertex, screen_y)));
+            const int32_t y0 = get32(EDGE_GET(e, v0) + Addr(offsetof(OBJ_Vertex, screen_y)));
+            const int32_t y1 = get32(EDGE_GET(e, v1) + Addr(offsetof(OBJ_Vertex, screen_y)));
             const int32_t top = y0 < y1 ? y0 : y1;
             const int32_t bottom = y0 < y1 ? y1 : y0;
             const int32_t k = int32_t(uint32_t(vt) - uint32_t(top));
@@ -83,19 +91,19 @@ void Register_Edges(Addr node, Run_Group group)
                 Push(Retire_Bucket, bottom, e, a);
                 break;
             case 5: case 17: case 25: case 37:
-                Advance_Edge(e, group, k);
+                Advance_Edge<group>(e, k);
                 EDGE_SET(e, next_right, Addr(0));
                 break;
             case 6: case 18:
                 EDGE_SET(e, predecessor, Addr(0));
                 if (bottom != vt) {
-                    Advance_Edge(e, group, k);
+                    Advance_Edge<group>(e, k);
                     Push_Start(vt, a, type);
                     Push(Retire_Bucket, bottom, e, a);
                 }
                 break;
             case 7: case 19: case 27: case 39:
-                Advance_Edge(e, group, k);
+                Advance_Edge<group>(e, k);
                 break;
             case 10: case 34:
                 EDGE_SET(e, predecessor, Addr(0));
@@ -104,7 +112,7 @@ void Register_Edges(Addr node, Run_Group group)
             case 26: case 38:
                 EDGE_SET(e, predecessor, Addr(0));
                 if (bottom != vt) {
-                    Advance_Edge(e, group, k);
+                    Advance_Edge<group>(e, k);
                     Push_Start(vt, a, type);
                 }
                 break;
@@ -116,12 +124,12 @@ void Register_Edges(Addr node, Run_Group group)
                 Push(Replace_Bucket, top, e, a);
                 break;
             case 69: case 81: case 89: case 101:
-                Advance_Edge(e, group, k);
+                Advance_Edge<group>(e, k);
                 Push(Replace_Bucket, vt, e, a);
                 EDGE_SET(e, next_right, Addr(0));
                 break;
             case 71: case 83: case 91: case 103:
-                Advance_Edge(e, group, k);
+                Advance_Edge<group>(e, k);
                 Push(Replace_Bucket, vt, e, a);
                 break;
             default:
@@ -135,11 +143,11 @@ void Register_Edges(Addr node, Run_Group group)
 
 } // namespace
 
-void Register_Flat(Addr node) { Register_Edges(node, GROUP_FLAT); }
-void Register_Affine(Addr node) { Register_Edges(node, GROUP_AFFINE); }
-void Register_Persp(Addr node) { Register_Edges(node, GROUP_PERSP); }
-void Register_Gouraud(Addr node) { Register_Edges(node, GROUP_AFFINE_SHADED); }
-void Register_Persp_Gouraud(Addr node) { Register_Edges(node, GROUP_PERSP_SHADED); }
+void Register_Flat(Addr node) { Register_Edges<GROUP_FLAT>(node); }
+void Register_Affine(Addr node) { Register_Edges<GROUP_AFFINE>(node); }
+void Register_Persp(Addr node) { Register_Edges<GROUP_PERSP>(node); }
+void Register_Gouraud(Addr node) { Register_Edges<GROUP_AFFINE_SHADED>(node); }
+void Register_Persp_Gouraud(Addr node) { Register_Edges<GROUP_PERSP_SHADED>(node); }
 
 void Build_Prims_B(Addr record)
 {

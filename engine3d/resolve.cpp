@@ -277,42 +277,68 @@ void Scan_Resolve_Line(uint16_t *line)
         runs++;
     }
 
-    while (f != Right_Sentinel && e != 0 && Spend()) {
-        uint8_t *fp = P(f);
-        Addr r = EDGE_GET(P(e), next_right);
-        if (Cuts(r, n)) {
+    // The walk of the row's pieces: a piece a drawn span, about a hundred a row of a mesh of small
+    // faces. The budget, the list's end and the work area's base are kept in locals across it: a store
+    // through a record's bytes may alias any global, which would have each of them read again from
+    // memory after every store. The globals are brought up to date around the calls that use them.
+    uint8_t *const base = Work_Area;
+    const Addr right_sentinel = Right_Sentinel;
+    const Addr tail = Tail_Surface;
+    const int32_t right_column = Right_Column;
+    SPAN_Record *out = Span_Write_Pos;
+    SPAN_Record *const full = Span_Buffer + (Span_Buffer_Records - 1);
+    int32_t budget = Budget;
+    // Emit's span, into the local list.
+    const auto emit = [&out, full, right_column](int32_t x_end, int32_t x_start, int32_t type, Addr surface) {
+        if (out >= full) {
+            return false;
+        }
+        *++out = SPAN_Record{x_end > right_column ? right_column : x_end, x_start, type, surface};
+        return true;
+    };
+    while (f != right_sentinel && e != 0 && --budget > 0) {
+        uint8_t *const fp = base + f;
+        const Addr r = EDGE_GET(base + e, next_right);
+        // Cuts: the next run begins at least a whole column before the piece ends.
+        if (r != 0 && n != 0 && ((int64_t(EDGE_GET(base + r, x)) - RUN_GET(base + n, x_left)) >> 12) > 0) {
             RUN_SET(fp, current_edge, e);
-            const int32_t x = RUN_GET(P(n), x_left);
-            Addr g = Span_Insert_Opaque(f, n, x);
+            const int32_t x = RUN_GET(base + n, x_left);
+            Budget = budget;
+            const Addr g = Span_Insert_Opaque(f, n, x);
+            budget = Budget;
             if (g != f) {
-                if (!Emit(x >> 12, column, RUN_GET(fp, type), e)) {
+                if (!emit(x >> 12, column, RUN_GET(fp, type), e)) {
                     break;
                 }
                 column = x >> 12;
                 f = g;
             }
-            e = RUN_GET(P(f), current_edge);
-            n = Next_Run(n);
+            e = RUN_GET(base + f, current_edge);
+            n = n != tail ? RUN_GET(base + n, next) : n;
             runs++;
             continue;
         }
         // The current piece ends first.
         RUN_SET(fp, current_edge, e);
-        const int32_t end = r != 0 ? EDGE_GET(P(r), x) : RUN_GET(fp, x_right);
-        if (!Emit(end >> 12, column, RUN_GET(fp, type), e)) {
+        const int32_t end = r != 0 ? EDGE_GET(base + r, x) : RUN_GET(fp, x_right);
+        if (!emit(end >> 12, column, RUN_GET(fp, type), e)) {
             break;
         }
         column = end >> 12;
-        if (r != 0 && EDGE_GET(P(r), next_right) != 0) {
+        if (r != 0 && EDGE_GET(base + r, next_right) != 0) {
             e = r;
             continue;
         }
+        Budget = budget;
         f = Next_Visible(f, column);
+        budget = Budget;
         if (f == 0) {
             break;
         }
-        e = RUN_GET(P(f), current_edge);
+        e = RUN_GET(base + f, current_edge);
     }
+    Budget = budget;
+    Span_Write_Pos = out;
     Finish_Row(line, runs);
 }
 

@@ -73,17 +73,12 @@ uint16_t Flat_Shade_Colour(Addr texture, uint8_t shade, const Corner *c)
     return uint16_t(Half(uint32_t(Half(colours[0])) + Half(colours[1])) + Half(colours[2]));
 }
 
+// The edge between corners a and b (0 to 2, in either order): e0 joins corners 0 and 1, e1 corners 1
+// and 2, e2 corners 2 and 0. The sum of the two corners names the pair.
 Addr Edge_Between(const Addr *edges, int a, int b)
 {
-    int lo = std::min(a, b);
-    int hi = std::max(a, b);
-    if (lo == 0 && hi == 1) {
-        return edges[0];
-    }
-    if (lo == 1 && hi == 2) {
-        return edges[1];
-    }
-    return edges[2];
+    static constexpr int8_t Edge_Of_Sum[4] = {2, 0, 2, 1};
+    return edges[Edge_Of_Sum[a + b]];
 }
 
 // Geometry of an edge, from its upper endpoint a to its lower endpoint b, half a row early so that the
@@ -113,7 +108,7 @@ void Edge_Float(float upper, float lower, int64_t rows, float &value, float &ste
     value = upper - 0.5f * step;
 }
 
-void Write_Open_Values(uint8_t *e, Family family, const Face_Values &fv, const Corner &a, const Corner &b)
+template <Family family> void Write_Open_Values(uint8_t *e, const Face_Values &fv, const Corner &a, const Corner &b)
 {
     // In 64 bits, as the edge's slope is: a corner projected from far beside the view lies near the
     // ends of the 32-bit range.
@@ -198,7 +193,9 @@ void Prefetch_Face(const uint8_t *wa, const uint8_t *fp)
     }
 }
 
-void Setup_Faces(Addr node, Addr record, Family family)
+// One instance a family: the family's tests fold away at compile time, out of the loop over a node's
+// faces (a lit mesh's node has twenty thousand).
+template <Family family> void Setup_Faces(Addr node, Addr record)
 {
     // The work area's base, read once: stores through the records' byte pointers may alias the global,
     // which would otherwise be read again at every access.
@@ -211,6 +208,8 @@ void Setup_Faces(Addr node, Addr record, Family family)
         assert(W_Fits(a, 4));
         return P_Get32(wa + a);
     };
+    // The area's size, read once for the same reason (the texture items' check, W_Fits's).
+    const uint64_t work_size = Work_Size;
     const uint8_t *np = W_Ptr(node);
     const uint8_t *rec = W_Ptr(record);
     const bool lit = Rec_Get<int32_t>(rec, offsetof(OBJ_Record, light_count)) > 0;
@@ -255,7 +254,11 @@ void Setup_Faces(Addr node, Addr record, Family family)
                                   Face_Get<Addr>(fp, offsetof(OBJ_Face, v2))};
         Corner c[3];
         for (int i = 0; i < 3; i++) {
-            c[i] = Corner{};
+            // Only what a face without texture items or corner levels reads is cleared: x, y, depth and
+            // clip are read next, u/z and v/z are formed before use.
+            c[i].u = 0;
+            c[i].v = 0;
+            c[i].shade = 0;
             const uint8_t *v = at(vertices[i]);
             c[i].clip = uint32_t(P_Get32(v + offsetof(OBJ_Vertex, flags)));
             c[i].x = P_Get32(v + offsetof(OBJ_Vertex, screen_x));
@@ -295,7 +298,7 @@ void Setup_Faces(Addr node, Addr record, Family family)
             const bool smooth = family == FAMILY_GOURAUD || family == FAMILY_PERSP_GOURAUD;
             for (int i = 0; i < 3; i++) {
                 Addr item = Face_Get<Addr>(fp, offsetof(OBJ_Face, uv) + size_t(i) * 4);
-                if (item != 0 && W_Fits(item, 8)) {
+                if (item != 0 && uint64_t(item) + 8 <= work_size) {
                     c[i].u = get32(item);
                     c[i].v = get32(item + 4);
                 }
@@ -371,7 +374,7 @@ void Setup_Faces(Addr node, Addr record, Family family)
             uint8_t *e = at(sides[i].edge);
             EDGE_SET(e, flags, EDGE_GET(e, flags) | EDGE_OPENS);
             EDGE_SET(e, next_right, right);
-            Write_Open_Values(e, family, fv, c[sides[i].a], c[sides[i].b]);
+            Write_Open_Values<family>(e, fv, c[sides[i].a], c[sides[i].b]);
         };
         auto close = [&](int i, uint32_t bits) {
             if (!flat_edge[i]) {
@@ -396,12 +399,12 @@ void Setup_Faces(Addr node, Addr record, Family family)
 
 } // namespace
 
-void Setup_Flat(Addr node, Addr record) { Setup_Faces(node, record, FAMILY_FLAT); }
-void Setup_Affine(Addr node, Addr record) { Setup_Faces(node, record, FAMILY_AFFINE); }
-void Setup_Alpha_Affine(Addr node, Addr record) { Setup_Faces(node, record, FAMILY_ALPHA_AFFINE); }
-void Setup_Persp(Addr node, Addr record) { Setup_Faces(node, record, FAMILY_PERSP); }
-void Setup_Flat_Shade(Addr node, Addr record) { Setup_Faces(node, record, FAMILY_FLAT_SHADE); }
-void Setup_Persp_Gouraud(Addr node, Addr record) { Setup_Faces(node, record, FAMILY_PERSP_GOURAUD); }
+void Setup_Flat(Addr node, Addr record) { Setup_Faces<FAMILY_FLAT>(node, record); }
+void Setup_Affine(Addr node, Addr record) { Setup_Faces<FAMILY_AFFINE>(node, record); }
+void Setup_Alpha_Affine(Addr node, Addr record) { Setup_Faces<FAMILY_ALPHA_AFFINE>(node, record); }
+void Setup_Persp(Addr node, Addr record) { Setup_Faces<FAMILY_PERSP>(node, record); }
+void Setup_Flat_Shade(Addr node, Addr record) { Setup_Faces<FAMILY_FLAT_SHADE>(node, record); }
+void Setup_Persp_Gouraud(Addr node, Addr record) { Setup_Faces<FAMILY_PERSP_GOURAUD>(node, record); }
 
 // Types 22 and 25 on an object without lights become plain affine type 24 for good, in both lists.
 void Setup_Gouraud(Addr node, Addr record)
@@ -415,10 +418,10 @@ void Setup_Gouraud(Addr node, Addr record)
         if (edge_node != 0) {
             W_Set32(edge_node + Addr(offsetof(OBJ_EdgeNode, type)), 24);
         }
-        Setup_Faces(node, record, FAMILY_AFFINE);
+        Setup_Faces<FAMILY_AFFINE>(node, record);
         return;
     }
-    Setup_Faces(node, record, FAMILY_GOURAUD);
+    Setup_Faces<FAMILY_GOURAUD>(node, record);
 }
 
 void Prim_Read_Sizes(int32_t type, uint32_t *face, uint32_t *edge)

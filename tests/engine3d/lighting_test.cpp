@@ -316,6 +316,28 @@ TEST(Lighting, CornerLevelsAreLitOneByOneAndHoldAt31)
     }
 }
 
+// A vertex normal's product with a light is taken to 32 bits, and one that leaves them reads as
+// 0x80000000: a light far enough in front of the wall then counts as behind it. The normals here are
+// as long as a short normal may be (2^16), so the product is twice the light's distance in z: in
+// range at 500 million units, out of it at 1.1 billion, with the outer radius beyond both.
+TEST(Lighting, ALightProductBeyond32BitsCountsAsTheLowestProduct)
+{
+    struct Far {
+        int32_t z; // the light's z offset from the wall's corner
+        std::array<int, 3> levels;
+    };
+    for (const Far &c : {Far{-500000000, {31, 31, 31}}, Far{-1100000000, {0, 0, 0}}}) {
+        SCOPED_TRACE(c.z);
+        LitWall wall(22);
+        ASSERT_GE(wall.h, 0);
+        wall.Set_Vertex_Normals({0, 0, -65536});
+        wall.Light({1, {0, 0, c.z}, 0, 2000000000, 31, {}}, {-300, -300, 1000});
+        wall.Render();
+        EXPECT_EQ(wall.Corners(0), c.levels);
+        EXPECT_EQ(wall.Corners(1), c.levels);
+    }
+}
+
 // The gloss factor of types 30 and 31, against the same corner of type 22: a vertex at (0, 0, 1000)
 // seen from the camera at the origin, its normal given per case.
 TEST(Lighting, GlossFollowsTheMirroredRay)
