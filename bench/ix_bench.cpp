@@ -219,6 +219,8 @@ std::string Rate(const SummaryReporter &rep, const std::string &name)
 
 int main(int argc, char **argv)
 {
+    const int core = PinToOneCore();
+    const std::string loadBefore = LoadAverages();
     benchmark::Initialize(&argc, argv);
     Prepare();
     PreparePeers();
@@ -230,8 +232,10 @@ int main(int argc, char **argv)
     SummaryReporter reporter(PickItemsPerSecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
-    std::printf("\nIX summary (640 x 304 pictures; the film runs at %.2f frames/s; goal 50 x for the intra-worst picture)\n",
-                kFilmRate);
+    std::printf("\nIX summary (640 x 304 pictures; the film runs at %.2f frames/s; goal 50 x for the intra-worst picture; "
+                "CPU time, medians of the repetitions; pinned to core %d; load averages (1, 5, 15 minutes) %s at the "
+                "start, %s at the end)\n",
+                kFilmRate, core, loadBefore.c_str(), LoadAverages().c_str());
     for (const Workload &w : Workloads()) {
         auto it = reporter.figures.find("HNM_DecodeIXFrame/" + w.name);
         const double ns = it != reporter.figures.end() ? 1e9 / it->second / IX_PIXELS : 0;

@@ -1,9 +1,12 @@
-// The LZ unpacker against zlib's raw inflate and LZ4 on the same data in the same run: output speed
-// of each decoder and the packed sizes, for the kinds of data the game unpacks.
+// The LZ unpacker against zlib's raw inflate and LZ4 on the same data, in rounds on one core: output
+// speed of each decoder, the ratios taken round by round, and the packed sizes, for the kinds of data
+// the game unpacks.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <string>
 #include <vector>
@@ -123,53 +126,79 @@ void Prepare()
     }
 }
 
-void Register()
+// The decoders, in the order they run in a round; the peers are missing when not built in.
+enum Decoder { kChecked, kInflate, kLz4, kUnchecked, kDecoders };
+const char *const kDecoderNames[kDecoders] = {"LZ_UnpackChecked", "inflate", "LZ4", "LZ_Unpack"};
+
+std::string RunName(Decoder d, const Workload &w, int round)
 {
-    for (const Workload &w : Workloads()) {
-        std::string name = kalder_test::LzSampleName(w.kind);
-        const Workload *p = &w;
-        benchmark::RegisterBenchmark(("LZ_Unpack/" + name).c_str(), [p](benchmark::State &state) {
-            Bytes out(p->size);
-            for (auto _ : state) {
-                benchmark::DoNotOptimize(LZ_Unpack(p->lz.data(), out.data()));
-                benchmark::ClobberMemory();
-            }
-            state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p->size));
-        });
-        benchmark::RegisterBenchmark(("LZ_UnpackChecked/" + name).c_str(), [p](benchmark::State &state) {
-            Bytes out(p->size);
-            for (auto _ : state) {
-                benchmark::DoNotOptimize(
-                    LZ_UnpackChecked(p->lz.data(), uint32_t(p->lz.size()), out.data(), uint32_t(out.size())));
-                benchmark::ClobberMemory();
-            }
-            state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p->size));
-        });
+    return std::string(kDecoderNames[d]) + "/" + kalder_test::LzSampleName(w.kind) + "/" + std::to_string(round + 1);
+}
+
+void BM_Decode(benchmark::State &state, Decoder d, const Workload *p)
+{
+    Bytes out(p->size);
+    switch (d) {
+    case kChecked:
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(LZ_UnpackChecked(p->lz.data(), uint32_t(p->lz.size()), out.data(), uint32_t(out.size())));
+            benchmark::ClobberMemory();
+        }
+        break;
+    case kUnchecked:
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(LZ_Unpack(p->lz.data(), out.data()));
+            benchmark::ClobberMemory();
+        }
+        break;
+    case kInflate: {
 #ifdef KALDER_HAVE_ZLIB
-        benchmark::RegisterBenchmark(("inflate/" + name).c_str(), [p](benchmark::State &state) {
-            Bytes out(p->size);
-            z_stream z{};
-            inflateInit2(&z, -15);
-            for (auto _ : state) {
-                benchmark::DoNotOptimize(Inflate(&z, p->deflated, &out));
-                benchmark::ClobberMemory();
-            }
-            inflateEnd(&z);
-            state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p->size));
-        });
+        z_stream z{};
+        inflateInit2(&z, -15);
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(Inflate(&z, p->deflated, &out));
+            benchmark::ClobberMemory();
+        }
+        inflateEnd(&z);
+#endif
+        break;
+    }
+    default:
+#ifdef KALDER_HAVE_LZ4
+        for (auto _ : state) {
+            benchmark::DoNotOptimize(LZ4_decompress_safe(reinterpret_cast<const char *>(p->lz4.data()),
+                                                         reinterpret_cast<char *>(out.data()), int(p->lz4.size()),
+                                                         int(out.size())));
+            benchmark::ClobberMemory();
+        }
+#endif
+        break;
+    }
+    state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p->size));
+}
+
+// Per kind, `rounds` rounds of every decoder in turn, the checked form and inflate side by side: so the
+// load, which moves between rounds, moves both sides of a ratio alike. Inflate runs first in every
+// second round, so that neither side always follows the other.
+void Register(int rounds)
+{
+    bool have[kDecoders] = {true, false, false, true};
+#ifdef KALDER_HAVE_ZLIB
+    have[kInflate] = true;
 #endif
 #ifdef KALDER_HAVE_LZ4
-        benchmark::RegisterBenchmark(("LZ4/" + name).c_str(), [p](benchmark::State &state) {
-            Bytes out(p->size);
-            for (auto _ : state) {
-                benchmark::DoNotOptimize(LZ4_decompress_safe(reinterpret_cast<const char *>(p->lz4.data()),
-                                                             reinterpret_cast<char *>(out.data()), int(p->lz4.size()),
-                                                             int(out.size())));
-                benchmark::ClobberMemory();
-            }
-            state.SetBytesProcessed(int64_t(state.iterations()) * int64_t(p->size));
-        });
+    have[kLz4] = true;
 #endif
+    for (const Workload &w : Workloads()) {
+        for (int round = 0; round < rounds; round++) {
+            const Decoder first = round % 2 == 0 ? kChecked : kInflate;
+            const Decoder second = round % 2 == 0 ? kInflate : kChecked;
+            for (Decoder d : {first, second, kLz4, kUnchecked}) {
+                if (have[d]) {
+                    benchmark::RegisterBenchmark(RunName(d, w, round).c_str(), BM_Decode, d, &w)->Repetitions(1);
+                }
+            }
+        }
     }
 }
 
@@ -183,19 +212,74 @@ std::string Percent(const Bytes &packed, size_t size, bool available)
     return text;
 }
 
-// The median speed and, in brackets, the repetitions' min-max.
-std::string WithSpread(const SummaryReporter &reporter, const std::string &name)
+// One decoder's figure in each round of a kind (MB/s; -1 where it did not run).
+std::vector<double> RoundFigures(const SummaryReporter &reporter, Decoder d, const Workload &w, int rounds)
 {
-    return Speed(reporter, name) + " (" + reporter.Spread(name, 1.0, "%.0f") + ")";
+    std::vector<double> figures;
+    for (int round = 0; round < rounds; round++) {
+        auto it = reporter.figures.find(RunName(d, w, round));
+        figures.push_back(it == reporter.figures.end() ? -1 : it->second);
+    }
+    return figures;
+}
+
+// The median of the figures that are there, -1 when none is.
+double MedianOf(std::vector<double> values)
+{
+    values.erase(std::remove_if(values.begin(), values.end(), [](double v) { return v <= 0; }), values.end());
+    return values.empty() ? -1 : SummaryReporter::Median(values);
+}
+
+// The rounds' ratios a / b, where both ran.
+std::vector<double> RoundRatios(const std::vector<double> &a, const std::vector<double> &b)
+{
+    std::vector<double> ratios;
+    for (size_t i = 0; i < a.size() && i < b.size(); i++) {
+        if (a[i] > 0 && b[i] > 0) {
+            ratios.push_back(a[i] / b[i]);
+        }
+    }
+    return ratios;
+}
+
+// "median MB/s (min-max)" of the figures, or "not available".
+std::string SpeedSpread(const std::vector<double> &values)
+{
+    std::vector<double> there;
+    for (double v : values) {
+        if (v > 0) {
+            there.push_back(v);
+        }
+    }
+    if (there.empty()) {
+        return "not available";
+    }
+    auto [lo, hi] = std::minmax_element(there.begin(), there.end());
+    char text[64];
+    std::snprintf(text, sizeof text, "%.0f MB/s (%.0f-%.0f)", SummaryReporter::Median(there), *lo, *hi);
+    return text;
 }
 
 } // namespace
 
 int main(int argc, char **argv)
 {
-    benchmark::Initialize(&argc, argv);
+    NoRandomInterleaving(argc, argv, "the checked form and inflate run side by side in rounds, so that the load is the same for both");
+    int rounds = 5;
+    std::vector<char *> args;
+    for (int i = 0; i < argc; i++) {
+        if (std::strcmp(argv[i], "--rounds") == 0 && i + 1 < argc) {
+            rounds = std::max(1, std::atoi(argv[++i]));
+        } else {
+            args.push_back(argv[i]);
+        }
+    }
+    const int core = PinToOneCore();
+    const std::string loadBefore = LoadAverages();
+    int count = int(args.size());
+    benchmark::Initialize(&count, args.data());
     Prepare();
-    Register();
+    Register(rounds);
     SummaryReporter reporter(PickMegabytesPerSecond);
     benchmark::RunSpecifiedBenchmarks(&reporter);
 
@@ -209,20 +293,66 @@ int main(int argc, char **argv)
 #else
     const bool haveLz4 = false;
 #endif
-    std::printf("\nLZ summary (output speed, medians of the repetitions, min-max beside the checked form and inflate; "
-                "ratios of LZ_UnpackChecked to each peer; packed size / input)\n");
+    std::printf("\nLZ summary: pinned to core %d, %d rounds a kind, each round every decoder in turn (the checked form "
+                "and inflate side by side, inflate first in every second round); output speed from CPU time, the "
+                "median of the rounds (min-max); a ratio is taken in each round and the median of the rounds' ratios "
+                "given, worst and best beside it; packed size / input. Load averages (1, 5, 15 minutes) %s at the "
+                "start, %s at the end\n",
+                core, rounds, loadBefore.c_str(), LoadAverages().c_str());
+    struct Goal {
+        std::string kind;
+        double checked, inflate, median, worst, goal;
+    };
+    std::vector<Goal> goals;
     for (const Workload &w : Workloads()) {
-        std::string n = kalder_test::LzSampleName(w.kind);
-        std::printf("%-8s %7zu bytes: unchecked %s, checked %s, inflate %s, LZ4 %s | checked/inflate %s, "
+        const std::string n = kalder_test::LzSampleName(w.kind);
+        std::vector<double> figures[kDecoders];
+        for (int d = 0; d < kDecoders; d++) {
+            figures[d] = RoundFigures(reporter, Decoder(d), w, rounds);
+        }
+        if (MedianOf(figures[kChecked]) < 0) {
+            continue; // filtered out
+        }
+        const std::vector<double> toInflate = RoundRatios(figures[kChecked], figures[kInflate]);
+        std::string inflateRatio = "not available";
+        if (!toInflate.empty()) {
+            auto [lo, hi] = std::minmax_element(toInflate.begin(), toInflate.end());
+            char text[96];
+            std::snprintf(text, sizeof text, "%.2f (worst %.2f, best %.2f over %zu rounds)", SummaryReporter::Median(toInflate),
+                          *lo, *hi, toInflate.size());
+            inflateRatio = text;
+            const double goal = w.kind == LzSample::Texture ? 3.0 : 2.5;
+            if (w.kind == LzSample::Text || w.kind == LzSample::Records || w.kind == LzSample::Texture) {
+                goals.push_back({n, MedianOf(figures[kChecked]), MedianOf(figures[kInflate]), SummaryReporter::Median(toInflate),
+                                 *lo, goal});
+            }
+        }
+        auto ratio = [&figures](Decoder d) {
+            const double r = MedianOf(RoundRatios(figures[kChecked], figures[d]));
+            char text[32];
+            std::snprintf(text, sizeof text, "%.2f", r);
+            return r > 0 ? std::string(text) : std::string("not available");
+        };
+        std::printf("%-8s %7zu bytes: checked %s, inflate %s, LZ4 %s, unchecked %s | checked/inflate %s, "
                     "checked/LZ4 %s, checked/unchecked %s | packed LZ %s, deflate %s, LZ4 %s\n",
-                    n.c_str(), w.size, Speed(reporter, "LZ_Unpack/" + n).c_str(),
-                    WithSpread(reporter, "LZ_UnpackChecked/" + n).c_str(), WithSpread(reporter, "inflate/" + n).c_str(),
-                    Speed(reporter, "LZ4/" + n).c_str(),
-                    Ratio(reporter, "LZ_UnpackChecked/" + n, "inflate/" + n).c_str(),
-                    Ratio(reporter, "LZ_UnpackChecked/" + n, "LZ4/" + n).c_str(),
-                    Ratio(reporter, "LZ_UnpackChecked/" + n, "LZ_Unpack/" + n).c_str(),
-                    Percent(w.lz, w.size, true).c_str(), Percent(w.deflated, w.size, haveZlib).c_str(),
+                    n.c_str(), w.size, SpeedSpread(figures[kChecked]).c_str(), SpeedSpread(figures[kInflate]).c_str(),
+                    SpeedSpread(figures[kLz4]).c_str(), SpeedSpread(figures[kUnchecked]).c_str(), inflateRatio.c_str(),
+                    ratio(kLz4).c_str(), ratio(kUnchecked).c_str(), Percent(w.lz, w.size, true).c_str(), Percent(w.deflated, w.size, haveZlib).c_str(),
                     Percent(w.lz4, w.size, haveLz4).c_str());
+        std::printf("  %-6s rounds, checked/inflate MB/s:", "");
+        for (size_t i = 0; i < figures[kChecked].size() && i < figures[kInflate].size(); i++) {
+            std::printf(" %.0f/%.0f", figures[kChecked][i], figures[kInflate][i]);
+        }
+        std::printf("\n");
+    }
+    if (!goals.empty()) {
+        std::printf("\nLZ_UnpackChecked against inflate (MB/s, medians of the rounds):\n"
+                    "| data | checked | inflate | ratio, median | worst round | goal | met in the median and the worst round |\n"
+                    "|---|---|---|---|---|---|---|\n");
+        for (const Goal &g : goals) {
+            std::printf("| %s | %.0f | %.0f | %.2f | %.2f | >= %.1f | %s |\n", g.kind.c_str(), g.checked, g.inflate, g.median,
+                        g.worst, g.goal, g.median >= g.goal && g.worst >= g.goal ? "yes" : "no");
+        }
     }
     benchmark::Shutdown();
     return 0;

@@ -1139,13 +1139,7 @@ int main(int argc, char **argv)
         }
     }
     // One core for ours and every peer: the one it runs on unless the caller pinned it already.
-    cpu_set_t cpus;
-    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1) {
-        const int core = sched_getcpu();
-        CPU_ZERO(&cpus);
-        CPU_SET(core, &cpus);
-        sched_setaffinity(0, sizeof cpus, &cpus);
-    }
+    PinToOneCore();
     bool have[kPeerCount] = {false, false, false};
 #ifdef KALDER_HAVE_SDL
     have[kSdlPeer] = true;

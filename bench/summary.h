@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+#include <sched.h>
+
 #include <benchmark/benchmark.h>
 
 // Prints the usual table and keeps, per run name, the figure that `pick` takes from each repetition
@@ -214,4 +216,32 @@ inline void NoRandomInterleaving(int argc, char **argv, const char *why)
     if (asked) {
         std::printf("Random interleaving is off here: %s\n", why);
     }
+}
+
+// Keeps the process on the core it runs on, unless the caller pinned it to one already; returns that
+// core. Called first by the programs whose runs are compared in pairs, so that both sides of a pair
+// share a core.
+inline int PinToOneCore()
+{
+    cpu_set_t cpus;
+    if (sched_getaffinity(0, sizeof cpus, &cpus) == 0 && CPU_COUNT(&cpus) > 1) {
+        const int core = sched_getcpu();
+        CPU_ZERO(&cpus);
+        CPU_SET(core, &cpus);
+        sched_setaffinity(0, sizeof cpus, &cpus);
+    }
+    return sched_getcpu();
+}
+
+// The machine's load averages over 1, 5 and 15 minutes, as the system gives them, printed beside
+// figures taken on a shared machine.
+inline std::string LoadAverages()
+{
+    double load[3] = {-1, -1, -1};
+    if (getloadavg(load, 3) != 3) {
+        return "not available";
+    }
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f %.2f %.2f", load[0], load[1], load[2]);
+    return text;
 }

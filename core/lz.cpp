@@ -85,15 +85,22 @@ struct Cursor {
 
 enum class Stop { Room, Copy, End };
 
-// The bounded form's fast decoding, while 40 bytes of source and 32 of room lie ahead (`inLimit` and
-// `outLimit` are the last places it starts a round from). It reads the same bits and bytes in the same
-// order as the plain decoding: a run of literals and the match after it a round, each a fixed 16-byte
-// move (two past 16 bytes) that may write past the code's bytes, inside the room (later codes write
-// those bytes again); longer matches from 16 or more back move 16 bytes at a time while 16 bytes of
-// room lie past them; a match of at most 16 bytes from closer than its length (repeating its own
-// bytes) is written as the repetition. A longer match from fewer than 16 back, one that reaches before
-// the start, or one that finds too little room stops it with its length and distance for the plain
-// copy; so does the end code.
+// The bounded form's fast decoding, while 96 bytes of source and 320 of room lie ahead (`inLimit` and
+// `outLimit` are the last places at which it takes a control word). It reads the same bits and bytes
+// in the same order as the plain decoding: a run of literals and the match after it a round, each a
+// fixed 16-byte move (two past 16 bytes) that may write past the code's bytes, inside the room (later
+// codes write those bytes again); longer matches from 16 or more back move 16 bytes at a time, 32 from
+// 32 or more back, while they end before `outLimit`; a match of at most 16 bytes from closer than its
+// length (repeating its own bytes) is written as the repetition. A longer match from fewer than 16
+// back, one that reaches before the start, or one that would end past `outLimit` stops it with its
+// length and distance for the plain copy; so does the end code.
+//
+// The room is tested only where a control word is taken: the codes of the at most 35 bits until the
+// next one read at most 1.5 source bytes a bit (a long match's three bytes for its two bits) and move
+// the output on by at most 8 bytes a bit (16 for two), so from `inLimit` they read fewer than 96 bytes
+// (the 32 of a literal run's moves and the next control word included) and from `outLimit` they write
+// fewer than 320 (280, and the 32 of the last move). A longer match keeps that: it ends before
+// `outLimit`.
 inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *inLimit, const uint8_t *outLimit,
                                                     const uint8_t *destination, uint32_t *length, uint32_t *distance)
 {
@@ -102,11 +109,14 @@ inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *i
     uint64_t bits = c.bits;
     int left = c.left;
     Stop stop = Stop::Room;
-    while (in <= inLimit && out <= outLimit) {
+    for (;;) {
         // A code whose bits run past the bits left takes the next control word, which sits where the
         // source stands now: with zeros below the bits left, that is when the top two read 0 0 (a short
         // match's four bits, or no bits left).
         if (left < 4 && (bits >> 62) == 0) {
+            if (in > inLimit || out > outLimit) {
+                break;
+            }
             bits |= uint64_t(Load32(in)) << 32 >> left;
             left += 32;
             in += 4;
@@ -123,9 +133,8 @@ inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *i
             out += run;
             bits <<= run;
             left -= int(run);
-            // A run ends at a 0 bit, a match, or where the bits end. The match needs its room checked
-            // again (the source's 40 bytes cover the run and the match).
-            if (left < 4 || out > outLimit) {
+            // A run ends at a 0 bit, a match, or where the bits end.
+            if (left < 4) {
                 continue;
             }
         }
@@ -162,12 +171,12 @@ inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *i
             stop = Stop::End;
             break;
         }
-        // Longer matches from 16 or more back, in 16-byte moves while 16 bytes of room lie past them,
-        // 32-byte moves from 32 or more back while 32 bytes do.
-        if (d >= 16 && d <= size_t(out - destination) && n <= size_t(outLimit - out) + 16) {
+        // Longer matches from 16 or more back that end before `outLimit`, in 16-byte moves, 32-byte moves
+        // from 32 or more back. (`out` may lie past `outLimit` here.)
+        if (d >= 16 && d <= size_t(out - destination) && ptrdiff_t(n) <= outLimit - out) {
             uint8_t *to = out;
             out += n;
-            if (d >= 32 && n <= size_t(outLimit - to)) {
+            if (d >= 32) {
                 do {
                     std::memcpy(to, to - d, 32);
                     to += 32;
@@ -224,11 +233,11 @@ inline __attribute__((always_inline)) int32_t Unpack(const uint8_t *source, uint
     for (;;) {
         uint32_t length;
         uint32_t distance;
-        // Fast decoding in the bounded form, while 40 bytes lie ahead in the source and 32 in the
+        // Fast decoding in the bounded form, while 96 bytes lie ahead in the source and 320 in the
         // destination (`FastCodes`); the end code and the matches it leaves go on below.
-        if (Checked && inEnd - in >= 40 && outEnd - out >= 32) {
+        if (Checked && inEnd - in >= 96 && outEnd - out >= 320) {
             Cursor c{in, out, bits, bitsLeft};
-            const Stop stop = FastCodes(c, inEnd - 40, outEnd - 32, destination, &length, &distance);
+            const Stop stop = FastCodes(c, inEnd - 96, outEnd - 320, destination, &length, &distance);
             in = c.in;
             out = c.out;
             bits = c.bits;

@@ -139,7 +139,7 @@ static uint64_t s_read;       // codes read since the sub-stream's start
 static uint32_t s_readable;   // bytes of the sub-stream that hold codes, the rest reading as 0
 
 // The furthest a tile reads: three blocks of at most 64 positions, each taking at most three nibbles (a
-// long value), and the last code's arguments; in bytes, with the eight that the last load takes.
+// long value), and the last code's arguments; in bytes, with the sixteen that a round's two loads take.
 constexpr int32_t kTileReach = 3 * (2 + 64 * 3 + 8) + 8;
 constexpr uint32_t kTileBytes = kTileReach / 2 + 16;
 
@@ -546,6 +546,7 @@ void HNM_IXReadBlocks()
         // reader.
         size_t pos = 1;
         read += 2;
+        uint64_t nibbles = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
         for (;;) {
             // Five codes a round from one load of sixteen nibbles (fifteen past an odd start): four codes
             // take at most twelve, which leaves the fifth its three. Where each starts follows from the code
@@ -553,7 +554,11 @@ void HNM_IXReadBlocks()
             // entry in the constant takes the window times four, whose low six bits are the code
             // nibble's; and the entry shifts the window on, its low two bits and the next entry's being
             // 0 (every entry is a multiple of four), so neither shift needs a mask.
-            uint64_t nibbles = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
+            // The round's sixteen bytes, from which the next round's window is shifted without
+            // waiting for a load at a place this round's codes decide.
+            const uint64_t low = load_codes(bytes + (read >> 1)) >> 1;
+            const uint64_t high = load_codes(bytes + (read >> 1) + 8);
+            const uint32_t odd = 4 * (read & 1);
             uint32_t taken = 0;   // the round's nibbles read so far, times four
             uint64_t shift = 0;
             bool out = false;     // the block is filled, ended, or has a code for slow_code
@@ -577,6 +582,9 @@ void HNM_IXReadBlocks()
                 nibbles >>= shift & 63;
             }
             if (!out) {
+                // Five codes took at least five nibbles and at most fifteen past the window's start.
+                const uint32_t used = odd + taken;
+                nibbles = low >> (used - 1) | high << (64 - used);
                 read += taken / 4;
                 continue;
             }
@@ -596,6 +604,7 @@ void HNM_IXReadBlocks()
             if (pos >= 64) {
                 break;
             }
+            nibbles = load_codes(bytes + (read >> 1)) >> (4 * (read & 1));
         }
         dequantise(c, b.words);
         clear(b.words, sizeof b.words);

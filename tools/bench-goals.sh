@@ -7,7 +7,7 @@ out=${1:-build/release/bench-out}
 section() { printf '\n== %s\n' "$1"; }
 
 section "LZ_UnpackChecked against inflate (lz_bench)"
-sed -n '/^LZ summary/,$p' "$out/lz_bench.txt" 2>/dev/null | grep -E '^(LZ summary|text |records |texture )' | awk '!seen[$1]++'
+sed -n '/^LZ summary/,$p' "$out/lz_bench.txt" 2>/dev/null | grep -E '^(LZ summary|text |records |texture |\|)'
 
 section "Render S1, S2, S6 and the texel variants (render_bench)"
 awk '/^memset of the frame/ { print }

@@ -220,6 +220,55 @@ TEST(LzUnpackChecked, LongMatchesInTheFastLoop)
     }
 }
 
+// The fast loop tests its room only where it takes a control word, so a code runs there with 96 bytes
+// of source and 320 of room behind it. The streams of the three tests above, each followed by 400 more
+// literals, run their matches there. Matches of 16 bytes for two control bits each, the most output a
+// control word gives, start on every bit of a word, and 40 literals end the stream (source enough that
+// the fast loop goes on); given room for all but 1 to 319 of its bytes, the stream is refused without a
+// byte written past the room, which a bound of 260 misses.
+TEST(LzUnpackChecked, TheFastLoopTestsItsRoomAtEachControlWord)
+{
+    std::vector<FamilyRow> rows;
+    for (uint32_t distance = 1; distance <= 17; distance++) {
+        for (uint32_t length = 2; length <= 20; length++) {
+            const Op match = length <= 5 ? Op{'s', length, distance} : Op{length <= 9 ? 'L' : 'X', length, distance};
+            rows.push_back({"distance " + std::to_string(distance) + " length " + std::to_string(length),
+                            {{'p', 40, 0}, match, {'p', 64, 0}, match, {'p', 400, 0}}, {}});
+        }
+    }
+    for (uint32_t distance : {16u, 17u, 31u, 32u, 33u, 64u, 8192u}) {
+        for (uint32_t length : {17u, 31u, 32u, 33u, 48u, 63u, 64u, 65u, 200u, 257u}) {
+            rows.push_back({"distance " + std::to_string(distance) + " length " + std::to_string(length) + " after 8192",
+                            {{'p', 8192, 0}, {'X', length, distance}, {'p', 64, 0}, {'X', length, distance}, {'p', 400, 0}},
+                            {}});
+        }
+    }
+    const Op families[] = {{'s', 2, 1},  {'s', 5, 256}, {'s', 4, 3},   {'L', 3, 17},
+                           {'L', 9, 300}, {'X', 12, 20}, {'X', 257, 16}, {'X', 40, 5}};
+    for (uint32_t lead = 0; lead < 32; lead++) {
+        for (const Op &family : families) {
+            rows.push_back({std::string(1, family.kind) + " length " + std::to_string(family.length) + " distance " +
+                                std::to_string(family.distance) + " after " + std::to_string(300 + lead) + " literals",
+                            {{'p', 300 + lead, 0}, family, family, {'p', 64, 0}, family, {'p', 400, 0}}, {}});
+        }
+    }
+    for (const FamilyRow &row : rows) {
+        Bytes expected;
+        ExpectUnpacksTo(BuildRow(row, &expected), expected, row.what);
+    }
+    for (uint32_t lead = 600; lead < 632; lead++) {
+        FamilyRow row{"60 matches of 16 after " + std::to_string(lead) + " literals", {{'p', lead, 0}}, {}};
+        row.ops.insert(row.ops.end(), 60, Op{'X', 16, 16});
+        row.ops.push_back({'p', 40, 0});
+        Bytes expected;
+        const Bytes stream = BuildRow(row, &expected);
+        ExpectUnpacksTo(stream, expected, row.what);
+        for (size_t cut = 1; cut < 320; cut++) {
+            EXPECT_EQ(Checked(stream, expected.size() - cut), -1) << row.what << ", " << cut << " bytes less room";
+        }
+    }
+}
+
 // Packer options by name, with the families each must and must not produce.
 struct OptionRow {
     const char *name;
