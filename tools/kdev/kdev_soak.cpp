@@ -361,8 +361,15 @@ struct Checker {
         }
         still.swap(now_still);
         std::map<std::pair<const ActorRecord *, const ActorRecord *>, int> now_overlaps;
+        // The spirit's see-through copy comes out of the hero's body (50 and 50 from his place): where
+        // the decor leaves room for one, in a corner, both rest at that one place until the copy is
+        // steered out. That pair is no fault.
+        const ActorRecord *spirit = SPC_ActiveVid();
         for (size_t i = 0; i < bodies.size(); i++) {
             for (size_t j = i + 1; j < bodies.size(); j++) {
+                if (spirit != nullptr && ((bodies[i] == spirit && bodies[j] == &hero) || (bodies[j] == spirit && bodies[i] == &hero))) {
+                    continue;
+                }
                 int32_t p[3], q[3];
                 Get_Obj_Pos(bodies[i]->node, p);
                 Get_Obj_Pos(bodies[j]->node, q);
@@ -372,8 +379,10 @@ struct Checker {
                     const int frames = overlaps.count(key) != 0 ? overlaps[key] + 1 : 1;
                     now_overlaps[key] = frames;
                     if (frames == kStuckFrames) {
-                        std::snprintf(text, sizeof text, "slots %d and %d stand inside each other at (%d, %d, %d)",
-                                      int(bodies[i] - ACTOR_Slots), int(bodies[j] - ACTOR_Slots), p[0], p[1], p[2]);
+                        std::snprintf(text, sizeof text,
+                                      "slots %d (%.15s) and %d (%.15s) stand inside each other at (%d, %d, %d) and (%d, %d, %d)",
+                                      int(bodies[i] - ACTOR_Slots), bodies[i]->node_name, int(bodies[j] - ACTOR_Slots),
+                                      bodies[j]->node_name, p[0], p[1], p[2], q[0], q[1], q[2]);
                         fault(3, frame, text);
                     }
                 }
