@@ -362,17 +362,20 @@ struct Checker {
         still.swap(now_still);
         std::map<std::pair<const ActorRecord *, const ActorRecord *>, int> now_overlaps;
         // The spirit's see-through copy comes out of the hero's body (50 and 50 from his place): where
-        // the decor leaves room for one, in a corner, both rest at that one place until the copy is
-        // steered out. That pair is no fault.
+        // the decor leaves room for one, in a corner, the decor's push brings it back to his very place,
+        // where the push between two actors has no direction, and both rest there until the copy is
+        // steered out. That pair at one place is no fault; anywhere else it is checked as any other.
         const ActorRecord *spirit = SPC_ActiveVid();
         for (size_t i = 0; i < bodies.size(); i++) {
             for (size_t j = i + 1; j < bodies.size(); j++) {
-                if (spirit != nullptr && ((bodies[i] == spirit && bodies[j] == &hero) || (bodies[j] == spirit && bodies[i] == &hero))) {
-                    continue;
-                }
                 int32_t p[3], q[3];
                 Get_Obj_Pos(bodies[i]->node, p);
                 Get_Obj_Pos(bodies[j]->node, q);
+                const bool spirit_pair = spirit != nullptr && ((bodies[i] == spirit && bodies[j] == &hero) ||
+                                                               (bodies[j] == spirit && bodies[i] == &hero));
+                if (spirit_pair && std::equal(p, p + 3, q)) {
+                    continue;
+                }
                 const double contact = bodies[i]->radius / 2 + bodies[j]->radius / 2;
                 if (Distance(p, q) < contact * kInsideShare) {
                     const auto key = std::make_pair(bodies[i], bodies[j]);
