@@ -6,6 +6,10 @@
 #include <cassert>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/fconv.h"
 #include "engine3d/raster.h"
 #include "engine3d/workarea.h"
@@ -320,10 +324,34 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
                 gradient(c[1].uz - c[0].uz, c[2].uz - c[1].uz, fv.u_x, row_unused);
                 gradient(c[1].vz - c[0].vz, c[2].vz - c[1].vz, fv.v_x, row_unused);
             } else {
+#if defined(__SSE2__)
+                // u, v and the shade across the face in three vector lanes, each lane the same float steps as
+                // the gradient's: u and v as doubles, whose differences are exact and round once to float as
+                // the 64-bit differences do.
+                const auto uv = [&c](int i) { return _mm_setr_pd(double(c[i].u), double(c[i].v)); };
+                const auto shade = [&c](int i, int j) {
+                    return smooth ? float(int64_t(c[i].shade) - c[j].shade) : 0.0f;
+                };
+                const __m128 d10 = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(uv(1), uv(0))), _mm_set_ss(shade(1, 0)));
+                const __m128 d21 = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(uv(2), uv(1))), _mm_set_ss(shade(2, 1)));
+                const __m128 col = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(float(dy21)), d10),
+                                                         _mm_mul_ps(_mm_set1_ps(float(dy10)), d21)),
+                                              _mm_set1_ps(inv));
+                alignas(16) float lane[4];
+                _mm_store_ps(lane, col);
+                fv.u_x = lane[0];
+                fv.v_x = lane[1];
+                fv.shade_x = lane[2];
+#else
                 gradient(float(int64_t(c[1].u) - c[0].u), float(int64_t(c[2].u) - c[1].u), fv.u_x, row_unused);
                 gradient(float(int64_t(c[1].v) - c[0].v), float(int64_t(c[2].v) - c[1].v), fv.v_x, row_unused);
+                if (smooth) {
+                    gradient(float(int64_t(c[1].shade) - c[0].shade), float(int64_t(c[2].shade) - c[1].shade),
+                             fv.shade_x, row_unused);
+                }
+#endif
             }
-            if (smooth) {
+            if (family == FAMILY_PERSP_GOURAUD) {
                 gradient(float(int64_t(c[1].shade) - c[0].shade), float(int64_t(c[2].shade) - c[1].shade), fv.shade_x,
                          row_unused);
             }
