@@ -296,6 +296,18 @@ void Scan_Resolve_Line(uint16_t *line)
         *++out = SPAN_Record{x_end > right_column ? right_column : x_end, x_start, type, surface};
         return true;
     };
+    // The front run has ended at the column: the first run behind it that still covers the column comes
+    // to the front, at its current edge. False when none does.
+    const auto behind = [&]() {
+        Budget = budget;
+        f = Next_Visible(f, column);
+        budget = Budget;
+        if (f == 0) {
+            return false;
+        }
+        e = RUN_GET(base + f, current_edge);
+        return true;
+    };
     while (f != right_sentinel && e != 0 && --budget > 0) {
         uint8_t *const fp = base + f;
         Addr r = EDGE_GET(base + e, next_right);
@@ -335,13 +347,9 @@ void Scan_Resolve_Line(uint16_t *line)
                 break;
             }
             if (left == Last) {
-                Budget = budget;
-                f = Next_Visible(f, column);
-                budget = Budget;
-                if (f == 0) {
+                if (!behind()) {
                     break;
                 }
-                e = RUN_GET(base + f, current_edge);
                 continue;
             }
             // Cut: the piece of e is cut below, as the loop's next step.
@@ -375,13 +383,9 @@ void Scan_Resolve_Line(uint16_t *line)
             e = r;
             continue;
         }
-        Budget = budget;
-        f = Next_Visible(f, column);
-        budget = Budget;
-        if (f == 0) {
+        if (!behind()) {
             break;
         }
-        e = RUN_GET(base + f, current_edge);
     }
     Budget = budget;
     Span_Write_Pos = out;

@@ -25,6 +25,20 @@ struct Resolver : RasterFixture {
         RUN_SET(p, current_edge, a);
         return run;
     }
+    // A run of faces from the first row to the next: one edge at each column given, chained left to right.
+    static std::vector<Addr> Strip(int32_t first, int32_t last, int32_t step)
+    {
+        std::vector<Addr> edges;
+        for (int32_t x = first; x <= last; x += step) {
+            edges.push_back(Edge(x, 0, 1000.0f));
+            if (edges.size() > 1) {
+                Chain(edges[edges.size() - 2], edges.back());
+            }
+        }
+        Start(0, edges[0], 1);
+        Retire(1, edges[0]);
+        return edges;
+    }
     static Addr Behind(Addr run) { return RUN_GET(W_Ptr(run), behind); }
     static void Set_Behind(Addr run, Addr b) { RUN_SET(W_Ptr(run), behind, b); }
     static int32_t X_Left(Addr run) { return RUN_GET(W_Ptr(run), x_left); }
@@ -218,15 +232,7 @@ TEST_F(Resolver, ARunOfSeveralFacesMetByTheNextRun)
         SCOPED_TRACE(c.start);
         SCOPED_TRACE(c.depth);
         View(64, 1, 0, 0);
-        std::vector<Addr> edges;
-        for (int32_t x = 10; x <= 50; x += 10) {
-            edges.push_back(Edge(x, 0, 1000.0f));
-            if (edges.size() > 1) {
-                Chain(edges[edges.size() - 2], edges.back());
-            }
-        }
-        Start(0, edges[0], 1);
-        Retire(1, edges[0]);
+        const std::vector<Addr> edges = Strip(10, 50, 10);
         const Addr second = Quad(0, 1, c.start, 60, 1, c.depth);
         Pass();
         std::vector<SPAN_Record> expected;
@@ -271,15 +277,7 @@ TEST_F(Resolver, TheSpanBufferBoundsARunOfManyFaces)
 {
     Screen(4400, 1);
     View(4400, 1, 0, 0);
-    std::vector<Addr> edges;
-    for (int32_t x = 1; x <= 4201; x += 2) {
-        edges.push_back(Edge(x, 0, 1000.0f));
-        if (edges.size() > 1) {
-            Chain(edges[edges.size() - 2], edges.back());
-        }
-    }
-    Start(0, edges[0], 1);
-    Retire(1, edges[0]);
+    const std::vector<Addr> edges = Strip(1, 4201, 2);
     Pass();
     ASSERT_EQ(Span_Write_Pos, Span_Buffer + (Span_Buffer_Records - 1));
     // The left sentinel's empty span and the background's to column 1, then one span a face.
