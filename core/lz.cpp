@@ -124,7 +124,8 @@ inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *i
         if (int64_t(bits) < 0) {
             // Literals: used bits are zeros, so the run never passes the bits left; 32 at most a round,
             // which leaves at most 3 bits (the bits left are at most 35).
-            const uint32_t run = std::min(uint32_t(__builtin_clzll(~bits | 1)), 32u);
+            // ~bits is never 0: the bits below the bits left are zeros.
+            const uint32_t run = std::min(uint32_t(__builtin_clzll(~bits)), 32u);
             std::memcpy(out, in, 16);
             if (run > 16) {
                 std::memcpy(out + 16, in + 16, 16);
@@ -155,9 +156,12 @@ inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *i
             n = uint32_t(uint8_t(*in - 1)) + 3;
             in++;
         }
-        const int used = 4 - 2 * int(isLong);
-        bits <<= used;
-        left -= used;
+        // The next code's bits: both shifts and a select on the long bit, two steps on the chain from
+        // one code to the next where the count's arithmetic and a shift by it took five.
+        const uint64_t shortBits = bits << 4;
+        const uint64_t longBits = bits << 2;
+        bits = (bits & (uint64_t(1) << 62)) != 0 ? longBits : shortBits;
+        left -= 4 - 2 * int(isLong);
         if (n <= 16 && d <= size_t(out - destination)) {
             if (d >= n) {
                 Move16(out, out - d); // from fewer than 16 back it reads past the match's own bytes
