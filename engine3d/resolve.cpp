@@ -377,7 +377,38 @@ void Scan_Resolve_Line_Ext(uint16_t *line)
 
     while (v != right_sentinel && e != 0 && --budget > 0) {
         uint8_t *const vp = base + v;
-        const Addr r = EDGE_GET(base + e, next_right);
+        Addr r = EDGE_GET(base + e, next_right);
+        // The pieces of the visible run that end before the next run begins and have a piece after them,
+        // most of a row's: each is a span, and the walk goes on to the next without the rest of the
+        // tests. The run's current edge is stored where the walk leaves them, as nothing reads it while
+        // they last.
+        if (r != 0) {
+            const int32_t type = RUN_GET(vp, type);
+            const int64_t n_left = n != 0 ? RUN_GET(base + n, x_left) : 0;
+            bool stop = false;
+            for (;;) {
+                const int32_t end = EDGE_GET(base + r, x);
+                const Addr after = EDGE_GET(base + r, next_right);
+                if (after == 0 || (n != 0 && ((int64_t(end) - n_left) >> 12) > 0)) {
+                    break;
+                }
+                if (!emit(end >> 12, column, type, e)) {
+                    stop = true;
+                    break;
+                }
+                column = end >> 12;
+                if (--budget <= 0) {
+                    stop = true;
+                    break;
+                }
+                e = r;
+                r = after;
+            }
+            if (stop) {
+                RUN_SET(vp, current_edge, e);
+                break;
+            }
+        }
         // Cuts: the next run begins at least a whole column before the piece ends.
         if (r != 0 && n != 0 && ((int64_t(EDGE_GET(base + r, x)) - RUN_GET(base + n, x_left)) >> 12) > 0) {
             RUN_SET(vp, current_edge, e);
