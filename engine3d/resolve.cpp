@@ -89,44 +89,46 @@ void Advance_Current_In(const uint8_t *base, uint8_t *run, int64_t x)
     RUN_SET(run, current_edge, c);
 }
 
-void Advance_Current(uint8_t *run, int64_t x) { Advance_Current_In(Work_Area, run, x); }
-
 // The newcomer goes behind the front: it is linked before the first run it is nearer than, and runs
 // that have ended at x are unlinked on the way. With `hides`, a run in front that outlasts the
 // newcomer hides it wherever it is met.
 Addr Insert_Behind(Addr front, Addr newcomer, int32_t x, bool hides)
 {
-    uint8_t *n = P(newcomer);
+    // The base and the budget in locals: a store through a record's bytes may alias either global.
+    uint8_t *const base = Work_Area;
+    uint8_t *n = base + newcomer;
     const int32_t n_right = RUN_GET(n, x_right);
     Addr prev = front;
-    if (RUN_GET(P(front), behind) == 0) {
+    if (RUN_GET(base + front, behind) == 0) {
         return front;
     }
-    while (Spend()) {
-        uint8_t *p = P(prev);
+    int32_t budget = Budget;
+    while (--budget > 0) {
+        uint8_t *p = base + prev;
         Addr cur = RUN_GET(p, behind);
-        uint8_t *c = P(cur);
+        uint8_t *c = base + cur;
         if (!hides || n_right > RUN_GET(p, x_right)) {
             if (x >= RUN_GET(c, x_right)) {
                 Addr after = RUN_GET(c, behind);
                 RUN_SET(p, behind, after);
                 if (after == 0) {
-                    return front;
+                    break;
                 }
                 continue;
             }
-            Advance_Current(c, x);
-            if (Newcomer_Nearer(c, n, x)) {
+            Advance_Current_In(base, c, x);
+            if (Newcomer_Nearer_In(base, c, n, x)) {
                 RUN_SET(p, behind, newcomer);
                 RUN_SET(n, behind, cur);
-                return front;
+                break;
             }
         }
         if (RUN_GET(c, behind) == 0) {
-            return front;
+            break;
         }
         prev = cur;
     }
+    Budget = budget;
     return front;
 }
 
@@ -226,16 +228,17 @@ Addr Span_Insert_Opaque(Addr front, Addr newcomer, int32_t x)
 Addr Span_Insert_By_Depth(Addr head, Addr newcomer, int32_t x)
 {
     Arm_Outside_Row();
-    uint8_t *h = P(head);
+    uint8_t *const base = Work_Area;
+    uint8_t *h = base + head;
     if (Translucent(h)) {
         while (x >= RUN_GET(h, x_right) && RUN_GET(h, behind) != 0 && Spend()) {
             head = RUN_GET(h, behind);
-            h = P(head);
+            h = base + head;
         }
-        Advance_Current(h, x);
+        Advance_Current_In(base, h, x);
     }
-    uint8_t *n = P(newcomer);
-    if (Newcomer_Nearer(h, n, x)) {
+    uint8_t *n = base + newcomer;
+    if (Newcomer_Nearer_In(base, h, n, x)) {
         // Nothing is dropped: what lies behind a translucent newcomer still shows.
         RUN_SET(n, behind, head);
         return newcomer;
