@@ -3,6 +3,8 @@
 // ends, and the row's span list is written as the front of the chain changes.
 #include "engine3d/resolve.h"
 
+#include <cstdint>
+
 #include "engine3d/raster.h"
 #include "engine3d/render.h"
 #include "engine3d/span.h"
@@ -387,12 +389,13 @@ void Scan_Resolve_Line_Ext(uint16_t *line)
         // they last.
         if (r != 0) {
             const int32_t type = RUN_GET(vp, type);
-            const int64_t n_left = n != 0 ? RUN_GET(base + n, x_left) : 0;
+            // The next run cuts a piece that ends a whole column or more past its left end.
+            const int64_t cut_at = n != 0 ? int64_t(RUN_GET(base + n, x_left)) + 4096 : INT64_MAX;
             bool stop = false;
             for (;;) {
                 const int32_t end = EDGE_GET(base + r, x);
                 const Addr after = EDGE_GET(base + r, next_right);
-                if (after == 0 || (n != 0 && ((int64_t(end) - n_left) >> 12) > 0)) {
+                if (after == 0 || end >= cut_at) {
                     break;
                 }
                 if (!emit(end >> 12, column, type, e)) {
