@@ -58,21 +58,22 @@ inline void RepeatNear16(uint8_t *to, uint32_t distance)
 }
 
 // A match's length and distance by its four top control bits (0 0 h l, or 0 1 and two bits that belong
-// to the next code) and the two bytes after it: length = (bytes & lengthMask) + lengthBase, distance =
-// distanceBase - ((bytes & distanceMask) >> distanceShift). A short match's length is its h l; a long
-// one's is in its word, extended when the word's length bits are 0 (`notExtended` is 0).
-struct MatchForm {
+// to the next code) and the two bytes after it: length = ((bytes - 1) & lengthMask) + lengthBase,
+// distance = distanceBase - ((bytes & distanceMask) >> distanceShift). A short match's length is its
+// h l; a long one's is its word's length bits + 2, and 10 when they are 0: the extended length, which
+// no other form gives.
+struct alignas(8) MatchForm {
     uint16_t distanceBase;
     uint16_t distanceMask;
     uint8_t distanceShift;
     uint8_t lengthMask;
     uint8_t lengthBase;
-    uint8_t notExtended;
 };
 constexpr MatchForm kMatchForms[8] = {
-    {256, 0xFF, 0, 0, 2, 1}, {256, 0xFF, 0, 0, 3, 1}, {256, 0xFF, 0, 0, 4, 1}, {256, 0xFF, 0, 0, 5, 1},
-    {8192, 0xFFFF, 3, 7, 2, 0}, {8192, 0xFFFF, 3, 7, 2, 0}, {8192, 0xFFFF, 3, 7, 2, 0}, {8192, 0xFFFF, 3, 7, 2, 0},
+    {256, 0xFF, 0, 0, 2}, {256, 0xFF, 0, 0, 3}, {256, 0xFF, 0, 0, 4}, {256, 0xFF, 0, 0, 5},
+    {8192, 0xFFFF, 3, 7, 3}, {8192, 0xFFFF, 3, 7, 3}, {8192, 0xFFFF, 3, 7, 3}, {8192, 0xFFFF, 3, 7, 3},
 };
+constexpr uint32_t kExtendedLength = 10;
 
 // Where the bounded form's fast decoding stands: the stream, the output, the control bits not used yet
 // at the top of a 64-bit word (zeros below them) and their count.
@@ -124,9 +125,12 @@ inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *i
         if (int64_t(bits) < 0) {
             // Literals: used bits are zeros, so the run never passes the bits left; 32 at most a round,
             // which leaves at most 3 bits (the bits left are at most 35).
-            const uint32_t run = std::min(uint32_t(__builtin_clzll(~bits | 1)), 32u);
+            // ~bits is never 0: the bits below the bits left are zeros. A run over 16 is rare and takes
+            // the one branch that caps it and moves its second 16 bytes.
+            size_t run = size_t(__builtin_clzll(~bits));
             std::memcpy(out, in, 16);
-            if (run > 16) {
+            if (run > 16) [[unlikely]] {
+                run = std::min(run, size_t(32));
                 std::memcpy(out + 16, in + 16, 16);
             }
             in += run;
@@ -147,17 +151,20 @@ inline __attribute__((always_inline)) Stop FastCodes(Cursor &c, const uint8_t *i
         const uint32_t isLong = t >> 2;
         const MatchForm &form = kMatchForms[t];
         const uint32_t w = uint32_t(in[0]) | uint32_t(in[1]) << 8;
-        uint32_t n = (w & form.lengthMask) + form.lengthBase;
+        uint32_t n = ((w - 1) & form.lengthMask) + form.lengthBase;
         const uint32_t d = form.distanceBase - ((w & form.distanceMask) >> form.distanceShift);
         in += 1 + isLong;
-        if (((w | form.notExtended) & 7) == 0) {
+        if (n == kExtendedLength) {
             // The extended length, 258 for the end code (a count of 0), which no match has.
             n = uint32_t(uint8_t(*in - 1)) + 3;
             in++;
         }
-        const int used = 4 - 2 * int(isLong);
-        bits <<= used;
-        left -= used;
+        // The next code's bits: both shifts and a select on the long bit, two steps on the chain from
+        // one code to the next where the count's arithmetic and a shift by it took five.
+        const uint64_t shortBits = bits << 4;
+        const uint64_t longBits = bits << 2;
+        bits = (bits & (uint64_t(1) << 62)) != 0 ? longBits : shortBits;
+        left += 2 * int(isLong) - 4;
         if (n <= 16 && d <= size_t(out - destination)) {
             if (d >= n) {
                 Move16(out, out - d); // from fewer than 16 back it reads past the match's own bytes

@@ -5,37 +5,63 @@ using Affine = Span_Affine_Walk;
 
 namespace {
 
-// The shortest span drawn in groups of eight.
+// The shortest affine span drawn in groups of eight.
 constexpr int32_t Span_Group_Threshold = 16;
+
+// Draws an affine span of 1 to Span_Group_Threshold - 1 pixels a pixel at a time; `s` is the edge that
+// opens the piece. v is stepped shifted up by 8, which leaves the low byte of its whole part in the top
+// byte: added to u, that byte lands on the row of the texel's offset, so the offset is one add and a
+// shift, the same offset modulo the 64 KB map as Texel() gives.
+void Span_Affine_Short(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *s)
+{
+    const Span_Texture tex = Span_Get_Texture(s);
+    const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
+    // As Span_Affine_Walk: a span that starts right of the edge's column moves on by whole columns.
+    const int32_t dx = x_start - (P_Get32(s + SURF_X) >> 12);
+    const uint32_t du = uint32_t(P_Get32(s + SURF_U_X)), dv8 = uint32_t(P_Get32(s + SURF_V_X)) << 8;
+    uint32_t u = uint32_t(P_Get32(s + SURF_U)), v8 = uint32_t(P_Get32(s + SURF_V)) << 8;
+    if (dx > 0) {
+        u += uint32_t(dx) * du;
+        v8 += uint32_t(dx) * dv8;
+    }
+    for (int32_t i = 0; i < count && i < Span_Group_Threshold - 1; i++) {
+        dst[i] = Span_Row_Colour(colours, tex.texels[(u + (v8 & 0xFF000000u)) >> 16]);
+        u += du;
+        v8 += dv8;
+    }
+}
+
+// A span of Span_Group_Threshold pixels or more forms its texel offsets eight at a time
+// (Span_Affine_Groups8), its last eight too, over pixels the groups before may have written already
+// with the same colours. Kept out of line, so that a short span's call saves no registers for it.
+[[gnu::noinline]] void Span_Affine_Long(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *s)
+{
+    const Span_Texture tex = Span_Get_Texture(s);
+    const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
+    Affine a(s, x_start);
+    const Affine start = a;
+    const auto put = [&](uint16_t *out) {
+        return [&colours, &tex, out](auto, int32_t k, uint32_t at) { out[k] = Span_Row_Colour(colours, tex.texels[at]); };
+    };
+    Span_Affine_Groups8(a, count / 8, put(dst), [](int32_t) {});
+    if (count % 8 != 0) {
+        Affine last = start;
+        last.u = start.u + uint32_t(count - 8) * start.du;
+        last.v = start.v + uint32_t(count - 8) * start.dv;
+        Span_Affine_Groups8(last, 1, put(dst + count - 8), [](int32_t) {});
+    }
+}
 
 } // namespace
 
 void Span_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
 {
     const uint8_t *s = W_Ptr(surface);
-    const Span_Texture tex = Span_Get_Texture(s);
-    const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
-    Affine a(s, x_start);
-    int32_t i = 0;
-    // A long span forms its texel offsets eight at a time (Span_Affine_Groups8), its last eight too,
-    // over pixels the groups before may have written already with the same colours; on a short one the
-    // set-up of the lanes costs more than it saves.
-    if (count >= Span_Group_Threshold) {
-        const Affine start = a;
-        const auto put = [&](uint16_t *out) {
-            return [&colours, &tex, out](auto, int32_t k, uint32_t at) { out[k] = Span_Row_Colour(colours, tex.texels[at]); };
-        };
-        Span_Affine_Groups8(a, count / 8, put(dst), [](int32_t) {});
-        if (count % 8 != 0) {
-            Affine last = start;
-            last.u = start.u + uint32_t(count - 8) * start.du;
-            last.v = start.v + uint32_t(count - 8) * start.dv;
-            Span_Affine_Groups8(last, 1, put(dst + count - 8), [](int32_t) {});
-        }
-        return;
-    }
-    for (; i < count; i++, a.Step()) {
-        dst[i] = Span_Row_Colour(colours, tex.texels[a.Texel()]);
+    // On a short span the set-up of the vector lanes costs more than it saves.
+    if (count < Span_Group_Threshold) {
+        Span_Affine_Short(dst, count, x_start, s);
+    } else {
+        Span_Affine_Long(dst, count, x_start, s);
     }
 }
 

@@ -386,9 +386,14 @@ TEST_F(SpanEdgeOfAreaTest, FarCoordinatesStayInsideTheMap)
     }
     Draw(-13, 0, 3); // a span shorter than a group of eight
     ResetBlendTables();
-    Draw(2, 0, 300);
-    for (int32_t k = 0; k < 300; k++) {
-        ASSERT_EQ(line[k], map[AffineTexel(kFarU, kFarV, k, kFarDu, kFarDv)]);
+    // A long span walks its offsets in vector lanes, a short one a pixel at a time.
+    for (int32_t count : {300, 15, 7}) {
+        std::fill(std::begin(line), std::end(line), 0xEEEE);
+        Draw(2, 0, count);
+        for (int32_t k = 0; k < count; k++) {
+            ASSERT_EQ(line[k], map[AffineTexel(kFarU, kFarV, k, kFarDu, kFarDv)]) << "count " << count << " k " << k;
+        }
+        ASSERT_EQ(line[count], 0xEEEE);
     }
 }
 
