@@ -25,11 +25,12 @@ struct Resolver : RasterFixture {
         RUN_SET(p, current_edge, a);
         return run;
     }
-    // One run of faces side by side on row 0: its edges at from, from + step, ... up to `to`, chained.
-    static std::vector<Addr> Faces(int32_t from, int32_t to, int32_t step, float depth, int32_t type)
+    // A run of faces from the first row to the next: one edge at each column given, chained left to right,
+    // all at one depth and of one type.
+    static std::vector<Addr> Strip(int32_t first, int32_t last, int32_t step, float depth = 1000.0f, int32_t type = 1)
     {
         std::vector<Addr> edges;
-        for (int32_t x = from; x <= to; x += step) {
+        for (int32_t x = first; x <= last; x += step) {
             edges.push_back(Edge(x, 0, depth));
             if (edges.size() > 1) {
                 Chain(edges[edges.size() - 2], edges.back());
@@ -275,7 +276,7 @@ TEST_F(Resolver, ATranslucentRunOfSeveralFacesCutByANearerOpaqueRun)
 {
     View(64, 1, 0, 0);
     const Addr wall = Quad(0, 1, 5, 60, 1, 1000.0f);
-    const std::vector<Addr> glass = Faces(10, 50, 10, 2000.0f, -3);
+    const std::vector<Addr> glass = Strip(10, 50, 10, 2000.0f, -3);
     const Addr post = Quad(0, 1, 25, 35, 1, 3000.0f);
     Pass();
     const Addr bg = Background_Edge();
@@ -298,7 +299,7 @@ TEST_F(Resolver, TheSpanBufferBoundsATranslucentRunOfManyFaces)
     Screen(4400, 1);
     Set_Row_Buffer_Mode(0);
     View(4400, 1, 0, 0);
-    const std::vector<Addr> edges = Faces(1, 4201, 2, 1000.0f, -3);
+    const std::vector<Addr> edges = Strip(1, 4201, 2, 1000.0f, -3);
     Pass();
     Set_Row_Buffer_Mode(1);
     ASSERT_EQ(Span_Write_Pos, Span_Buffer + (Span_Buffer_Records - 1));
