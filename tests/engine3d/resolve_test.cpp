@@ -25,17 +25,18 @@ struct Resolver : RasterFixture {
         RUN_SET(p, current_edge, a);
         return run;
     }
-    // A run of faces from the first row to the next: one edge at each column given, chained left to right.
-    static std::vector<Addr> Strip(int32_t first, int32_t last, int32_t step)
+    // A run of faces from the first row to the next: one edge at each column given, chained left to right,
+    // all at one depth and of one type.
+    static std::vector<Addr> Strip(int32_t first, int32_t last, int32_t step, float depth = 1000.0f, int32_t type = 1)
     {
         std::vector<Addr> edges;
         for (int32_t x = first; x <= last; x += step) {
-            edges.push_back(Edge(x, 0, 1000.0f));
+            edges.push_back(Edge(x, 0, depth));
             if (edges.size() > 1) {
                 Chain(edges[edges.size() - 2], edges.back());
             }
         }
-        Start(0, edges[0], 1);
+        Start(0, edges[0], type);
         Retire(1, edges[0]);
         return edges;
     }
@@ -318,6 +319,45 @@ TEST_F(Resolver, TheCountersAndTheOverlayAtDebugLevels)
     // The overlay marks the run's left end.
     EXPECT_EQ(frame[20], 0xFF00);
     Debug_Level = 0;
+}
+
+// A translucent run of four faces (pieces 10-20, 20-30, 30-40, 40-50) over a wall, cut by a nearer
+// post from 25 to 35: each piece is its own span, the walk goes back to 10 for the wall behind up to
+// the cut, and after the post the run shows again from the piece that covers 35.
+TEST_F(Resolver, ATranslucentRunOfSeveralFacesCutByANearerOpaqueRun)
+{
+    View(64, 1, 0, 0);
+    const Addr wall = Quad(0, 1, 5, 60, 1, 1000.0f);
+    const std::vector<Addr> glass = Strip(10, 50, 10, 2000.0f, -3);
+    const Addr post = Quad(0, 1, 25, 35, 1, 3000.0f);
+    Pass();
+    const Addr bg = Background_Edge();
+    EXPECT_EQ(Drawn_List(), (std::vector<SPAN_Record>{{5, 0, 14, bg},
+                                                       {10, 5, 1, wall},
+                                                       {20, 10, -3, glass[0]},
+                                                       {25, 20, -3, glass[1]},
+                                                       {25, 10, 1, wall},
+                                                       {35, 25, 1, post},
+                                                       {40, 35, -3, glass[2]},
+                                                       {50, 40, -3, glass[3]},
+                                                       {60, 35, 1, wall},
+                                                       {64, 60, 14, bg}}));
+}
+
+// One translucent run of more faces than the buffer holds spans: the list stops at its last record,
+// on the face whose piece filled it.
+TEST_F(Resolver, TheSpanBufferBoundsATranslucentRunOfManyFaces)
+{
+    Screen(4400, 1);
+    Set_Row_Buffer_Mode(0);
+    View(4400, 1, 0, 0);
+    const std::vector<Addr> edges = Strip(1, 4201, 2, 1000.0f, -3);
+    Pass();
+    Set_Row_Buffer_Mode(1);
+    ASSERT_EQ(Span_Write_Pos, Span_Buffer + (Span_Buffer_Records - 1));
+    // The left sentinel's empty span and the background's to column 1, then one span a face.
+    EXPECT_EQ(Span_Buffer[2], (SPAN_Record{1, 0, 14, Background_Edge()}));
+    EXPECT_EQ(*Span_Write_Pos, (SPAN_Record{4091, 4089, -3, edges[2044]}));
 }
 
 } // namespace
