@@ -286,10 +286,64 @@ void Scan_Resolve_Line(uint16_t *line)
         *++out = SPAN_Record{x_end > right_column ? right_column : x_end, x_start, type, surface};
         return true;
     };
+    // The front run has ended at the column: the first run behind it that still covers the column comes
+    // to the front, at its current edge. False when none does.
+    const auto behind = [&]() {
+        Budget = budget;
+        f = Next_Visible(f, column);
+        budget = Budget;
+        if (f == 0) {
+            return false;
+        }
+        e = RUN_GET(base + f, current_edge);
+        return true;
+    };
     while (f != right_sentinel && e != 0 && --budget > 0) {
         uint8_t *const fp = base + f;
-        const Addr r = EDGE_GET(base + e, next_right);
-        // Cuts: the next run begins at least a whole column before the piece ends.
+        Addr r = EDGE_GET(base + e, next_right);
+        // The front run's pieces one after another while none is cut, its last opening edge is not
+        // reached and the list has room: the run's type and the next run's start hold over them, and its
+        // current edge, which nothing reads meanwhile, is stored once when the walk leaves them. A piece
+        // is cut where the next run begins at least a whole column before the piece ends.
+        const int64_t cut_from = n != 0 ? int64_t(RUN_GET(base + n, x_left)) + 4096 : INT64_MAX;
+        if (r != 0 && int64_t(EDGE_GET(base + r, x)) < cut_from) {
+            const int32_t type = RUN_GET(fp, type);
+            enum { Cut, Last, Stop } left;
+            for (;;) {
+                const int32_t end = EDGE_GET(base + r, x);
+                if (!emit(end >> 12, column, type, e)) {
+                    left = Stop;
+                    break;
+                }
+                column = end >> 12;
+                const Addr after = EDGE_GET(base + r, next_right);
+                if (after == 0) {
+                    left = Last;
+                    break;
+                }
+                if (--budget <= 0) {
+                    left = Stop;
+                    break;
+                }
+                e = r;
+                r = after;
+                if (int64_t(EDGE_GET(base + r, x)) >= cut_from) {
+                    left = Cut;
+                    break;
+                }
+            }
+            RUN_SET(fp, current_edge, e);
+            if (left == Stop) {
+                break;
+            }
+            if (left == Last) {
+                if (!behind()) {
+                    break;
+                }
+                continue;
+            }
+            // Cut: the piece of e is cut below, as the loop's next step.
+        }
         if (r != 0 && n != 0 && ((int64_t(EDGE_GET(base + r, x)) - RUN_GET(base + n, x_left)) >> 12) > 0) {
             RUN_SET(fp, current_edge, e);
             const int32_t x = RUN_GET(base + n, x_left);
@@ -319,13 +373,9 @@ void Scan_Resolve_Line(uint16_t *line)
             e = r;
             continue;
         }
-        Budget = budget;
-        f = Next_Visible(f, column);
-        budget = Budget;
-        if (f == 0) {
+        if (!behind()) {
             break;
         }
-        e = RUN_GET(base + f, current_edge);
     }
     Budget = budget;
     Span_Write_Pos = out;

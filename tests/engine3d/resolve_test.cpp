@@ -207,6 +207,44 @@ TEST_F(Resolver, ATranslucentRunFromTheLeftEdge)
                                                        {60, 40, 14, Background_Edge()}}));
 }
 
+// A run of several faces (pieces 10-20, 20-30, 30-40 and 40-50) met by a second run up to column 60:
+// one in front cuts the piece it begins in at its column, unless that piece ends less than a whole column
+// after it (the piece is drawn whole, and the second run from its own column on); one behind shows only
+// after the first run ends. Each list names a span by the first run's
+// edge it starts from (0 to 3), the second run (4) or the background (5).
+TEST_F(Resolver, ARunOfSeveralFacesMetByTheNextRun)
+{
+    struct Piece {
+        int32_t x_end, x_start, owner;
+    };
+    struct Case {
+        double start;
+        float depth;
+        std::vector<Piece> drawn;
+    };
+    const Case cases[] = {
+        {25, 2000, {{10, 0, 5}, {20, 10, 0}, {25, 20, 1}, {60, 25, 4}, {64, 60, 5}}},
+        {10.5, 2000, {{10, 0, 5}, {60, 10, 4}, {64, 60, 5}}},
+        {39.5, 2000, {{10, 0, 5}, {20, 10, 0}, {30, 20, 1}, {40, 30, 2}, {60, 39, 4}, {64, 60, 5}}},
+        {45, 2000, {{10, 0, 5}, {20, 10, 0}, {30, 20, 1}, {40, 30, 2}, {45, 40, 3}, {60, 45, 4}, {64, 60, 5}}},
+        {25, 500, {{10, 0, 5}, {20, 10, 0}, {30, 20, 1}, {40, 30, 2}, {50, 40, 3}, {60, 50, 4}, {64, 60, 5}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(c.depth);
+        View(64, 1, 0, 0);
+        const std::vector<Addr> edges = Strip(10, 50, 10);
+        const Addr second = Quad(0, 1, c.start, 60, 1, c.depth);
+        Pass();
+        std::vector<SPAN_Record> expected;
+        for (const Piece &p : c.drawn) {
+            const Addr surface = p.owner < 4 ? edges[size_t(p.owner)] : p.owner == 4 ? second : Background_Edge();
+            expected.push_back({p.x_end, p.x_start, p.owner == 5 ? 14 : 1, surface});
+        }
+        EXPECT_EQ(Drawn_List(), expected);
+    }
+}
+
 // A row of more spans than the buffer holds: the list stops at its last record, and what was emitted
 // is drawn.
 TEST_F(Resolver, TheSpanBufferBoundsARow)
@@ -232,6 +270,20 @@ TEST_F(Resolver, TheSpanBufferBoundsARow)
         EXPECT_LE(rec.spans().size(), 2047u);
     }
     Set_Row_Buffer_Mode(1);
+}
+
+// One run of more faces than the buffer holds spans: the list stops at its last record, on the face
+// whose piece filled it.
+TEST_F(Resolver, TheSpanBufferBoundsARunOfManyFaces)
+{
+    Screen(4400, 1);
+    View(4400, 1, 0, 0);
+    const std::vector<Addr> edges = Strip(1, 4201, 2);
+    Pass();
+    ASSERT_EQ(Span_Write_Pos, Span_Buffer + (Span_Buffer_Records - 1));
+    // The left sentinel's empty span and the background's to column 1, then one span a face.
+    EXPECT_EQ(Span_Buffer[2], (SPAN_Record{1, 0, 14, Background_Edge()}));
+    EXPECT_EQ(*Span_Write_Pos, (SPAN_Record{4091, 4089, 1, edges[2044]}));
 }
 
 // A viewport wider than the row buffer: rows drawn there stop at its end (the painter writes every
