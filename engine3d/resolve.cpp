@@ -201,6 +201,26 @@ void Finish_Row(uint16_t *line, int32_t runs)
     }
 }
 
+// The span list's end, kept in a local over a row's walk: a store through a record's bytes may alias the
+// global, which would then be read again after every store. Close writes it back at the row's end.
+struct Row_Spans {
+    SPAN_Record *out = Span_Write_Pos;
+    SPAN_Record *const full = Span_Buffer + (Span_Buffer_Records - 1);
+    const int32_t right_column = Right_Column;
+
+    // A span for the columns [x start, x end). The list ends at the buffer's last record; nothing is
+    // drawn past the viewport, nor past the row buffer when the row is drawn there. False when full.
+    bool Emit(int32_t x_end, int32_t x_start, int32_t type, Addr surface)
+    {
+        if (out >= full) {
+            return false;
+        }
+        *++out = SPAN_Record{x_end > right_column ? right_column : x_end, x_start, type, surface};
+        return true;
+    }
+    void Close() const { Span_Write_Pos = out; }
+};
+
 } // namespace
 
 int32_t Span_Is_Nearer(Addr run, Addr newcomer, int32_t x) { return Newcomer_Nearer(P(run), P(newcomer), x) ? 0 : 1; }
@@ -274,18 +294,8 @@ void Scan_Resolve_Line(uint16_t *line)
     uint8_t *const base = Work_Area;
     const Addr right_sentinel = Right_Sentinel;
     const Addr tail = Tail_Surface;
-    const int32_t right_column = Right_Column;
-    SPAN_Record *out = Span_Write_Pos;
-    SPAN_Record *const full = Span_Buffer + (Span_Buffer_Records - 1);
     int32_t budget = Budget;
-    // Emit's span, into the local list.
-    const auto emit = [&out, full, right_column](int32_t x_end, int32_t x_start, int32_t type, Addr surface) {
-        if (out >= full) {
-            return false;
-        }
-        *++out = SPAN_Record{x_end > right_column ? right_column : x_end, x_start, type, surface};
-        return true;
-    };
+    Row_Spans spans;
     // The front run has ended at the column: the first run behind it that still covers the column comes
     // to the front, at its current edge. False when none does.
     const auto behind = [&]() {
@@ -311,7 +321,7 @@ void Scan_Resolve_Line(uint16_t *line)
             enum { Cut, Last, Stop } left;
             for (;;) {
                 const int32_t end = EDGE_GET(base + r, x);
-                if (!emit(end >> 12, column, type, e)) {
+                if (!spans.Emit(end >> 12, column, type, e)) {
                     left = Stop;
                     break;
                 }
@@ -351,7 +361,7 @@ void Scan_Resolve_Line(uint16_t *line)
             const Addr g = Span_Insert_Opaque(f, n, x);
             budget = Budget;
             if (g != f) {
-                if (!emit(x >> 12, column, RUN_GET(fp, type), e)) {
+                if (!spans.Emit(x >> 12, column, RUN_GET(fp, type), e)) {
                     break;
                 }
                 column = x >> 12;
@@ -365,7 +375,7 @@ void Scan_Resolve_Line(uint16_t *line)
         // The current piece ends first.
         RUN_SET(fp, current_edge, e);
         const int32_t end = r != 0 ? EDGE_GET(base + r, x) : RUN_GET(fp, x_right);
-        if (!emit(end >> 12, column, RUN_GET(fp, type), e)) {
+        if (!spans.Emit(end >> 12, column, RUN_GET(fp, type), e)) {
             break;
         }
         column = end >> 12;
@@ -378,7 +388,7 @@ void Scan_Resolve_Line(uint16_t *line)
         }
     }
     Budget = budget;
-    Span_Write_Pos = out;
+    spans.Close();
     Finish_Row(line, runs);
 }
 
@@ -408,19 +418,8 @@ void Scan_Resolve_Line_Ext(uint16_t *line)
     uint8_t *const base = Work_Area;
     const Addr right_sentinel = Right_Sentinel;
     const Addr tail = Tail_Surface;
-    const int32_t right_column = Right_Column;
-    SPAN_Record *out = Span_Write_Pos;
-    SPAN_Record *const full = Span_Buffer + (Span_Buffer_Records - 1);
     int32_t budget = Budget;
-    // A span for the columns [x start, x end). The list ends at the buffer's last record; nothing is
-    // drawn past the viewport, nor past the row buffer when the row is drawn there.
-    const auto emit = [&out, full, right_column](int32_t x_end, int32_t x_start, int32_t type, Addr surface) {
-        if (out >= full) {
-            return false;
-        }
-        *++out = SPAN_Record{x_end > right_column ? right_column : x_end, x_start, type, surface};
-        return true;
-    };
+    Row_Spans spans;
     const auto next_run = [base, tail](Addr a) { return a != 0 && a != tail ? RUN_GET(base + a, next) : a; };
     const auto nearer = [base](Addr run, Addr newcomer, int32_t x) { return Newcomer_Nearer_In(base, base + run, base + newcomer, x); };
     const auto translucent = [base](Addr run) { return Translucent(base + run); };
@@ -448,7 +447,7 @@ void Scan_Resolve_Line_Ext(uint16_t *line)
                 if (after == 0 || end >= cut_at) {
                     break;
                 }
-                if (!emit(end >> 12, column, type, e)) {
+                if (!spans.Emit(end >> 12, column, type, e)) {
                     stop = true;
                     break;
                 }
@@ -495,7 +494,7 @@ void Scan_Resolve_Line_Ext(uint16_t *line)
                         resume = next_run(n);
                         saved_column = x >> 12;
                     }
-                    if (!emit(x >> 12, column, RUN_GET(base + w, type), e)) {
+                    if (!spans.Emit(x >> 12, column, RUN_GET(base + w, type), e)) {
                         break;
                     }
                     column = x >> 12;
@@ -508,7 +507,7 @@ void Scan_Resolve_Line_Ext(uint16_t *line)
                 n = next_run(n);
                 runs++;
             } else {
-                if (!emit(x >> 12, column, RUN_GET(vp, type), e)) {
+                if (!spans.Emit(x >> 12, column, RUN_GET(vp, type), e)) {
                     break;
                 }
                 column = saved_column;
@@ -525,7 +524,7 @@ void Scan_Resolve_Line_Ext(uint16_t *line)
         // The current piece ends first.
         RUN_SET(vp, current_edge, e);
         const int32_t end = r != 0 ? EDGE_GET(base + r, x) : RUN_GET(vp, x_right);
-        if (!emit(end >> 12, column, RUN_GET(vp, type), e)) {
+        if (!spans.Emit(end >> 12, column, RUN_GET(vp, type), e)) {
             break;
         }
         column = end >> 12;
@@ -552,6 +551,6 @@ void Scan_Resolve_Line_Ext(uint16_t *line)
         e = RUN_GET(base + v, current_edge);
     }
     Budget = budget;
-    Span_Write_Pos = out;
+    spans.Close();
     Finish_Row(line, runs);
 }
