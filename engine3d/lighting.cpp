@@ -465,8 +465,9 @@ __m128 Short_Differences(const Corner_Lights &cl, const int32_t *n, int64_t plan
 }
 #endif
 
-// The sum of every light's share at a corner, each held at 32 (more than a level can gain).
-int32_t Corner_Gain(Addr normal, Addr vertex, const Corner_Lights &cl)
+// Corner_Gain for any corner: its products stored one by one, whatever the lights. Kept out of line,
+// so that the lanes' path saves no registers for it.
+[[gnu::noinline]] int32_t Corner_Gain_Stored(Addr normal, Addr vertex, const Corner_Lights &cl)
 {
     const uint8_t *np = W_Ptr(normal);
     const uint8_t *vp = W_Ptr(vertex + offsetof(OBJ_Vertex, position));
@@ -474,11 +475,6 @@ int32_t Corner_Gain(Addr normal, Addr vertex, const Corner_Lights &cl)
     const bool listed = normal - cl.normals < cl.bytes;
     const int32_t stored = Vec_Get(np, 3);
 #if defined(__SSE2__)
-    if (cl.one_group && listed && Short_Normal(n)) {
-        const int32_t v[3] = {Vec_Get(vp, 0), Vec_Get(vp, 1), Vec_Get(vp, 2)};
-        const int64_t plane = (int64_t(n[0]) * v[0] + int64_t(n[1]) * v[1] + int64_t(n[2]) * v[2]) >> 15;
-        return Lane_Gain_Of(cl.groups[0], v, Short_Differences(cl, n, plane));
-    }
     int32_t w[MAX_OBJ_LIGHTS];
     if (!listed) {
         std::fill(w, w + cl.count, stored);
@@ -509,6 +505,22 @@ int32_t Corner_Gain(Addr normal, Addr vertex, const Corner_Lights &cl)
     }
 #endif
     return gain;
+}
+
+// The sum of every light's share at a corner, each held at 32 (more than a level can gain).
+int32_t Corner_Gain(Addr normal, Addr vertex, const Corner_Lights &cl)
+{
+#if defined(__SSE2__)
+    const uint8_t *np = W_Ptr(normal);
+    const int32_t n[3] = {Vec_Get(np, 0), Vec_Get(np, 1), Vec_Get(np, 2)};
+    if (cl.one_group && normal - cl.normals < cl.bytes && Short_Normal(n)) {
+        const uint8_t *vp = W_Ptr(vertex + offsetof(OBJ_Vertex, position));
+        const int32_t v[3] = {Vec_Get(vp, 0), Vec_Get(vp, 1), Vec_Get(vp, 2)};
+        const int64_t plane = (int64_t(n[0]) * v[0] + int64_t(n[1]) * v[1] + int64_t(n[2]) * v[2]) >> 15;
+        return Lane_Gain_Of(cl.groups[0], v, Short_Differences(cl, n, plane));
+    }
+#endif
+    return Corner_Gain_Stored(normal, vertex, cl);
 }
 
 // A vertex of a mesh sits in about six faces, and its corners mostly carry the same vertex normal:
