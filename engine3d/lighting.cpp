@@ -291,6 +291,7 @@ struct Corner_Lights {
     int32_t count;
     Addr normals;   // the vertex-normal list, whose products follow the light being summed
     uint32_t bytes; // its length
+    uint32_t listed_bytes; // the part of it whose sums Listed_Gains keeps
     const int32_t *eye;
 #if defined(__SSE2__)
     __m128d product_pairs[3][MAX_OBJ_LIGHTS / 2]; // product_with's x, y and z as doubles, two lights a vector
@@ -490,6 +491,16 @@ struct Kept_Gain {
 };
 constexpr uint32_t Kept_Slots = 16384;
 Kept_Gain Kept_Gains[Kept_Slots];
+
+// The same sums for corners whose normal is an entry of the vertex-normal list (a mesh's corners all
+// are), kept by the entry's index: the slot names the normal, so one 64-bit word (the pass above the
+// vertex) tells whether the sum is this pass's and this vertex's. Entries past the table's end use the
+// map above.
+struct Listed_Gain {
+    uint64_t key; // pass << 32 | vertex
+    int32_t gain;
+};
+Listed_Gain Listed_Gains[Kept_Slots];
 uint32_t Gain_Pass;
 
 // Starts a pass over one node: the sums kept before no longer count.
@@ -497,6 +508,7 @@ uint32_t Begin_Gain_Pass()
 {
     if (++Gain_Pass == 0) {
         std::fill(Kept_Gains, Kept_Gains + Kept_Slots, Kept_Gain{});
+        std::fill(Listed_Gains, Listed_Gains + Kept_Slots, Listed_Gain{});
         Gain_Pass = 1;
     }
     return Gain_Pass;
@@ -524,13 +536,57 @@ void Light_Corners_By_Light(Addr o, uint8_t *fp, const Corner_Lights &cl)
 
 // Every light's share of the three corner levels of a face; with `fresh` the levels start at 0 instead
 // of the levels the face holds.
+// A listed corner's sum, from Listed_Gains or worked out and kept there.
+int32_t Listed_Corner_Gain(uint32_t at, Addr normal, Addr vertex, const Corner_Lights &cl, uint64_t pass_key)
+{
+    Listed_Gain &kept = Listed_Gains[at / sizeof(OBJ_Normal)];
+    const uint64_t key = pass_key | vertex;
+    if (kept.key != key) {
+        kept = {key, Corner_Gain(normal, vertex, cl)};
+    }
+    return kept.gain;
+}
+
+// A mesh's face with fresh levels: all three corners' normals listed. Their levels are their sums held
+// at 31 (a sum is never negative). False, with nothing done, for any other face.
+bool Light_Listed_Corners(uint8_t *fp, const Corner_Lights &cl, uint64_t pass_key)
+{
+    Addr normal[3], vertex[3];
+    uint32_t at[3];
+    for (int k = 0; k < 3; k++) {
+        normal[k] = Addr(P_Get32(fp + offsetof(OBJ_Face, n0) + 12 * k));
+        vertex[k] = Addr(P_Get32(fp + offsetof(OBJ_Face, v0) + 12 * k));
+        at[k] = normal[k] - cl.normals;
+    }
+    const bool listed = normal[0] != 0 && normal[1] != 0 && normal[2] != 0 &&
+                        ((at[0] | at[1] | at[2]) % sizeof(OBJ_Normal)) == 0 && at[0] < cl.listed_bytes &&
+                        at[1] < cl.listed_bytes && at[2] < cl.listed_bytes;
+    if (!listed) {
+        return false;
+    }
+    for (int k = 0; k < 3; k++) {
+        const int32_t gain = Listed_Corner_Gain(at[k], normal[k], vertex[k], cl, pass_key);
+        fp[offsetof(OBJ_Face, corner_light) + size_t(k)] = uint8_t(gain < 31 ? gain : 31);
+    }
+    return true;
+}
+
 void Light_Corners(Addr o, uint8_t *fp, const Corner_Lights &cl, uint32_t pass, bool fresh)
 {
+    if (fresh && Light_Listed_Corners(fp, cl, uint64_t(pass) << 32)) {
+        return;
+    }
     int32_t gains[3];
     for (int k = 0; k < 3; k++) {
         const Addr normal = Addr(P_Get32(fp + offsetof(OBJ_Face, n0) + 12 * k));
         gains[k] = 0;
         if (normal == 0) {
+            continue;
+        }
+        const Addr vertex = Addr(P_Get32(fp + offsetof(OBJ_Face, v0) + 12 * k));
+        const uint32_t at = normal - cl.normals;
+        if (at < cl.listed_bytes && at % sizeof(OBJ_Normal) == 0) {
+            gains[k] = Listed_Corner_Gain(at, normal, vertex, cl, uint64_t(pass) << 32);
             continue;
         }
         if (!Normal_Known(normal, cl)) {
@@ -542,7 +598,6 @@ void Light_Corners(Addr o, uint8_t *fp, const Corner_Lights &cl, uint32_t pass, 
             Light_Corners_By_Light(o, fp, cl);
             return;
         }
-        const Addr vertex = Addr(P_Get32(fp + offsetof(OBJ_Face, v0) + 12 * k));
         Kept_Gain &kept = Kept_Gains[(vertex >> 3) & (Kept_Slots - 1)];
         if (kept.pass != pass || kept.vertex != vertex || kept.normal != normal) {
             kept = {pass, vertex, normal, Corner_Gain(normal, vertex, cl)};
@@ -648,6 +703,7 @@ void Build_Obj_Lights(Addr o)
     cl.count = count;
     cl.normals = W_GetAddr(o + offsetof(OBJ_Record, vnormals));
     cl.bytes = normal_count > 0 && cl.normals != 0 ? uint32_t(normal_count) * uint32_t(sizeof(OBJ_Normal)) : 0;
+    cl.listed_bytes = std::min<uint32_t>(cl.bytes, Kept_Slots * uint32_t(sizeof(OBJ_Normal)));
     cl.eye = eye;
     for (int32_t j = 0; j < count; j++) {
         cl.light[j] = lights[j];

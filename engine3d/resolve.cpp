@@ -3,6 +3,8 @@
 // ends, and the row's span list is written as the front of the chain changes.
 #include "engine3d/resolve.h"
 
+#include <cstdint>
+
 #include "engine3d/raster.h"
 #include "engine3d/render.h"
 #include "engine3d/span.h"
@@ -37,46 +39,50 @@ uint8_t *P(Addr a) { return W_Ptr(a); }
 
 bool Translucent(const uint8_t *run) { return Is_Translucent_Run_Type(RUN_GET(run, type)); }
 
-// Depth of a run at x (20.12), from its current edge, in whole columns.
-float Depth_At(const uint8_t *run, int32_t x, float &slope)
+// Depth of a run at x (20.12), from its current edge, in whole columns. The walks below take the work
+// area's base from their caller: a row walk keeps it in a register, where a store through a record's
+// bytes would have it read again from the global.
+float Depth_At(const uint8_t *base, const uint8_t *run, int32_t x, float &slope)
 {
     Addr c = RUN_GET(run, current_edge);
     if (c == 0) {
         slope = 0.0f;
         return 0.0f;
     }
-    const uint8_t *e = P(c);
+    const uint8_t *e = base + c;
     int64_t columns = (int64_t(x) - EDGE_GET(e, x)) >> 12;
     slope = EDGE_GET(e, depth_step_x);
     return EDGE_GET(e, depth) + float(columns) * slope;
 }
 
 // The newcomer, at its first edge, against a run of the chain at x.
-bool Newcomer_Nearer(const uint8_t *run, const uint8_t *newcomer, int32_t x)
+bool Newcomer_Nearer_In(const uint8_t *base, const uint8_t *run, const uint8_t *newcomer, int32_t x)
 {
     float slope_a;
-    float depth_a = Depth_At(run, x, slope_a);
+    float depth_a = Depth_At(base, run, x, slope_a);
     Addr f = RUN_GET(newcomer, first_edge);
     float depth_n = 0.0f;
     float slope_n = 0.0f;
     if (f != 0) {
-        const uint8_t *e = P(f);
+        const uint8_t *e = base + f;
         depth_n = EDGE_GET(e, depth);
         slope_n = EDGE_GET(e, depth_step_x);
     }
     return depth_a < depth_n || (depth_a < depth_n + Depth_Tolerance && slope_a < slope_n);
 }
 
+bool Newcomer_Nearer(const uint8_t *run, const uint8_t *newcomer, int32_t x) { return Newcomer_Nearer_In(Work_Area, run, newcomer, x); }
+
 // Moves a run's current edge to the piece that covers x; the last opening edge is as far as it goes.
-void Advance_Current(uint8_t *run, int64_t x)
+void Advance_Current_In(const uint8_t *base, uint8_t *run, int64_t x)
 {
     Addr c = RUN_GET(run, current_edge);
     while (c != 0) {
-        Addr next = EDGE_GET(P(c), next_right);
+        Addr next = EDGE_GET(base + c, next_right);
         if (next == 0) {
             break;
         }
-        const uint8_t *n = P(next);
+        const uint8_t *n = base + next;
         if (EDGE_GET(n, next_right) == 0 || !(x > EDGE_GET(n, x))) {
             break;
         }
@@ -90,53 +96,42 @@ void Advance_Current(uint8_t *run, int64_t x)
 // newcomer hides it wherever it is met.
 Addr Insert_Behind(Addr front, Addr newcomer, int32_t x, bool hides)
 {
-    uint8_t *n = P(newcomer);
+    // The base and the budget in locals: a store through a record's bytes may alias either global.
+    uint8_t *const base = Work_Area;
+    uint8_t *n = base + newcomer;
     const int32_t n_right = RUN_GET(n, x_right);
     Addr prev = front;
-    if (RUN_GET(P(front), behind) == 0) {
+    if (RUN_GET(base + front, behind) == 0) {
         return front;
     }
-    while (Spend()) {
-        uint8_t *p = P(prev);
+    int32_t budget = Budget;
+    while (--budget > 0) {
+        uint8_t *p = base + prev;
         Addr cur = RUN_GET(p, behind);
-        uint8_t *c = P(cur);
+        uint8_t *c = base + cur;
         if (!hides || n_right > RUN_GET(p, x_right)) {
             if (x >= RUN_GET(c, x_right)) {
                 Addr after = RUN_GET(c, behind);
                 RUN_SET(p, behind, after);
                 if (after == 0) {
-                    return front;
+                    break;
                 }
                 continue;
             }
-            Advance_Current(c, x);
-            if (Newcomer_Nearer(c, n, x)) {
+            Advance_Current_In(base, c, x);
+            if (Newcomer_Nearer_In(base, c, n, x)) {
                 RUN_SET(p, behind, newcomer);
                 RUN_SET(n, behind, cur);
-                return front;
+                break;
             }
         }
         if (RUN_GET(c, behind) == 0) {
-            return front;
+            break;
         }
         prev = cur;
     }
+    Budget = budget;
     return front;
-}
-
-// A span for the columns [x start, x end). The list ends at the buffer's last record; nothing is
-// drawn past the viewport, nor past the row buffer when the row is drawn there.
-bool Emit(int32_t x_end, int32_t x_start, int32_t type, Addr surface)
-{
-    if (Span_Write_Pos >= Span_Buffer + (Span_Buffer_Records - 1)) {
-        return false;
-    }
-    if (x_end > Right_Column) {
-        x_end = Right_Column;
-    }
-    ++Span_Write_Pos;
-    *Span_Write_Pos = SPAN_Record{x_end, x_start, type, surface};
-    return true;
 }
 
 struct Row_Start {
@@ -165,28 +160,22 @@ Row_Start Begin_Row(const uint16_t *line)
 
 Addr Next_Run(Addr run) { return run != 0 && run != Tail_Surface ? RUN_GET(P(run), next) : run; }
 
-// A newcomer cuts the current piece when it begins at least a whole column before the piece ends.
-bool Cuts(Addr right_edge, Addr newcomer)
-{
-    if (right_edge == 0 || newcomer == 0) {
-        return false;
-    }
-    return ((int64_t(EDGE_GET(P(right_edge), x)) - RUN_GET(P(newcomer), x_left)) >> 12) > 0;
-}
-
-// The first run behind that still covers the column, with its current edge moved there.
-Addr Next_Visible(Addr run, int32_t column)
+// The first run behind that still covers the column, with its current edge moved there; each run
+// passed spends a step of `budget`.
+Addr Next_Visible_In(uint8_t *base, Addr run, int32_t column, int32_t &budget)
 {
     const int64_t x = int64_t(column) * 4096;
-    Addr b = RUN_GET(P(run), behind);
-    while (b != 0 && x > RUN_GET(P(b), x_right) && Spend()) {
-        b = RUN_GET(P(b), behind);
+    Addr b = RUN_GET(base + run, behind);
+    while (b != 0 && x > RUN_GET(base + b, x_right) && --budget > 0) {
+        b = RUN_GET(base + b, behind);
     }
     if (b != 0) {
-        Advance_Current(P(b), x);
+        Advance_Current_In(base, base + b, x);
     }
     return b;
 }
+
+Addr Next_Visible(Addr run, int32_t column) { return Next_Visible_In(Work_Area, run, column, Budget); }
 
 // The resolvers' counters: runs passed from the left column, spans up to the right edge.
 void Draw_Counters(uint16_t *line, int32_t runs, int32_t spans)
@@ -211,6 +200,26 @@ void Finish_Row(uint16_t *line, int32_t runs)
         Draw_Counters(line, runs, int32_t(Span_Write_Pos - Span_Buffer));
     }
 }
+
+// The span list's end, kept in a local over a row's walk: a store through a record's bytes may alias the
+// global, which would then be read again after every store. Close writes it back at the row's end.
+struct Row_Spans {
+    SPAN_Record *out = Span_Write_Pos;
+    SPAN_Record *const full = Span_Buffer + (Span_Buffer_Records - 1);
+    const int32_t right_column = Right_Column;
+
+    // A span for the columns [x start, x end). The list ends at the buffer's last record; nothing is
+    // drawn past the viewport, nor past the row buffer when the row is drawn there. False when full.
+    bool Emit(int32_t x_end, int32_t x_start, int32_t type, Addr surface)
+    {
+        if (out >= full) {
+            return false;
+        }
+        *++out = SPAN_Record{x_end > right_column ? right_column : x_end, x_start, type, surface};
+        return true;
+    }
+    void Close() const { Span_Write_Pos = out; }
+};
 
 } // namespace
 
@@ -241,16 +250,17 @@ Addr Span_Insert_Opaque(Addr front, Addr newcomer, int32_t x)
 Addr Span_Insert_By_Depth(Addr head, Addr newcomer, int32_t x)
 {
     Arm_Outside_Row();
-    uint8_t *h = P(head);
+    uint8_t *const base = Work_Area;
+    uint8_t *h = base + head;
     if (Translucent(h)) {
         while (x >= RUN_GET(h, x_right) && RUN_GET(h, behind) != 0 && Spend()) {
             head = RUN_GET(h, behind);
-            h = P(head);
+            h = base + head;
         }
-        Advance_Current(h, x);
+        Advance_Current_In(base, h, x);
     }
-    uint8_t *n = P(newcomer);
-    if (Newcomer_Nearer(h, n, x)) {
+    uint8_t *n = base + newcomer;
+    if (Newcomer_Nearer_In(base, h, n, x)) {
         // Nothing is dropped: what lies behind a translucent newcomer still shows.
         RUN_SET(n, behind, head);
         return newcomer;
@@ -284,22 +294,66 @@ void Scan_Resolve_Line(uint16_t *line)
     uint8_t *const base = Work_Area;
     const Addr right_sentinel = Right_Sentinel;
     const Addr tail = Tail_Surface;
-    const int32_t right_column = Right_Column;
-    SPAN_Record *out = Span_Write_Pos;
-    SPAN_Record *const full = Span_Buffer + (Span_Buffer_Records - 1);
     int32_t budget = Budget;
-    // Emit's span, into the local list.
-    const auto emit = [&out, full, right_column](int32_t x_end, int32_t x_start, int32_t type, Addr surface) {
-        if (out >= full) {
+    Row_Spans spans;
+    // The front run has ended at the column: the first run behind it that still covers the column comes
+    // to the front, at its current edge. False when none does.
+    const auto behind = [&]() {
+        Budget = budget;
+        f = Next_Visible(f, column);
+        budget = Budget;
+        if (f == 0) {
             return false;
         }
-        *++out = SPAN_Record{x_end > right_column ? right_column : x_end, x_start, type, surface};
+        e = RUN_GET(base + f, current_edge);
         return true;
     };
     while (f != right_sentinel && e != 0 && --budget > 0) {
         uint8_t *const fp = base + f;
-        const Addr r = EDGE_GET(base + e, next_right);
-        // Cuts: the next run begins at least a whole column before the piece ends.
+        Addr r = EDGE_GET(base + e, next_right);
+        // The front run's pieces one after another while none is cut, its last opening edge is not
+        // reached and the list has room: the run's type and the next run's start hold over them, and its
+        // current edge, which nothing reads meanwhile, is stored once when the walk leaves them. A piece
+        // is cut where the next run begins at least a whole column before the piece ends.
+        const int64_t cut_from = n != 0 ? int64_t(RUN_GET(base + n, x_left)) + 4096 : INT64_MAX;
+        if (r != 0 && int64_t(EDGE_GET(base + r, x)) < cut_from) {
+            const int32_t type = RUN_GET(fp, type);
+            enum { Cut, Last, Stop } left;
+            for (;;) {
+                const int32_t end = EDGE_GET(base + r, x);
+                if (!spans.Emit(end >> 12, column, type, e)) {
+                    left = Stop;
+                    break;
+                }
+                column = end >> 12;
+                const Addr after = EDGE_GET(base + r, next_right);
+                if (after == 0) {
+                    left = Last;
+                    break;
+                }
+                if (--budget <= 0) {
+                    left = Stop;
+                    break;
+                }
+                e = r;
+                r = after;
+                if (int64_t(EDGE_GET(base + r, x)) >= cut_from) {
+                    left = Cut;
+                    break;
+                }
+            }
+            RUN_SET(fp, current_edge, e);
+            if (left == Stop) {
+                break;
+            }
+            if (left == Last) {
+                if (!behind()) {
+                    break;
+                }
+                continue;
+            }
+            // Cut: the piece of e is cut below, as the loop's next step.
+        }
         if (r != 0 && n != 0 && ((int64_t(EDGE_GET(base + r, x)) - RUN_GET(base + n, x_left)) >> 12) > 0) {
             RUN_SET(fp, current_edge, e);
             const int32_t x = RUN_GET(base + n, x_left);
@@ -307,7 +361,7 @@ void Scan_Resolve_Line(uint16_t *line)
             const Addr g = Span_Insert_Opaque(f, n, x);
             budget = Budget;
             if (g != f) {
-                if (!emit(x >> 12, column, RUN_GET(fp, type), e)) {
+                if (!spans.Emit(x >> 12, column, RUN_GET(fp, type), e)) {
                     break;
                 }
                 column = x >> 12;
@@ -321,7 +375,7 @@ void Scan_Resolve_Line(uint16_t *line)
         // The current piece ends first.
         RUN_SET(fp, current_edge, e);
         const int32_t end = r != 0 ? EDGE_GET(base + r, x) : RUN_GET(fp, x_right);
-        if (!emit(end >> 12, column, RUN_GET(fp, type), e)) {
+        if (!spans.Emit(end >> 12, column, RUN_GET(fp, type), e)) {
             break;
         }
         column = end >> 12;
@@ -329,16 +383,12 @@ void Scan_Resolve_Line(uint16_t *line)
             e = r;
             continue;
         }
-        Budget = budget;
-        f = Next_Visible(f, column);
-        budget = Budget;
-        if (f == 0) {
+        if (!behind()) {
             break;
         }
-        e = RUN_GET(base + f, current_edge);
     }
     Budget = budget;
-    Span_Write_Pos = out;
+    spans.Close();
     Finish_Row(line, runs);
 }
 
@@ -362,66 +412,123 @@ void Scan_Resolve_Line_Ext(uint16_t *line)
         n = Next_Run(n);
         runs++;
     }
-    Addr e = RUN_GET(P(v), current_edge);
+    // The walk of the row's pieces, with the work area's base, the step budget and the span list's end
+    // in locals, as the opaque walk keeps them; the globals are brought up to date around the insertion,
+    // which uses them.
+    uint8_t *const base = Work_Area;
+    const Addr right_sentinel = Right_Sentinel;
+    const Addr tail = Tail_Surface;
+    int32_t budget = Budget;
+    Row_Spans spans;
+    const auto next_run = [base, tail](Addr a) { return a != 0 && a != tail ? RUN_GET(base + a, next) : a; };
+    const auto nearer = [base](Addr run, Addr newcomer, int32_t x) { return Newcomer_Nearer_In(base, base + run, base + newcomer, x); };
+    const auto translucent = [base](Addr run) { return Translucent(base + run); };
+
+    Addr e = RUN_GET(base + v, current_edge);
     Addr h = v;
     int32_t saved_column = row.column;
     Addr resume = row.first_run;
 
-    while (v != Right_Sentinel && e != 0 && Spend()) {
-        uint8_t *vp = P(v);
-        Addr r = EDGE_GET(P(e), next_right);
-        if (Cuts(r, n)) {
+    while (v != right_sentinel && e != 0 && --budget > 0) {
+        uint8_t *const vp = base + v;
+        Addr r = EDGE_GET(base + e, next_right);
+        // The pieces of the visible run that end before the next run begins and have a piece after them,
+        // most of a row's: each is a span, and the walk goes on to the next without the rest of the
+        // tests. The run's current edge is stored where the walk leaves them, as nothing reads it while
+        // they last.
+        if (r != 0) {
+            const int32_t type = RUN_GET(vp, type);
+            // The next run cuts a piece that ends a whole column or more past its left end.
+            const int64_t cut_at = n != 0 ? int64_t(RUN_GET(base + n, x_left)) + 4096 : INT64_MAX;
+            bool stop = false;
+            for (;;) {
+                const int32_t end = EDGE_GET(base + r, x);
+                const Addr after = EDGE_GET(base + r, next_right);
+                if (after == 0 || end >= cut_at) {
+                    break;
+                }
+                if (!spans.Emit(end >> 12, column, type, e)) {
+                    stop = true;
+                    break;
+                }
+                column = end >> 12;
+                if (--budget <= 0) {
+                    stop = true;
+                    break;
+                }
+                e = r;
+                r = after;
+            }
+            if (stop) {
+                RUN_SET(vp, current_edge, e);
+                break;
+            }
+        }
+        // Cuts: the next run begins at least a whole column before the piece ends.
+        if (r != 0 && n != 0 && ((int64_t(EDGE_GET(base + r, x)) - RUN_GET(base + n, x_left)) >> 12) > 0) {
             RUN_SET(vp, current_edge, e);
-            const int32_t x = RUN_GET(P(n), x_left);
+            const int32_t x = RUN_GET(base + n, x_left);
             if (!Translucent(vp)) {
-                Addr w = v;
-                Addr t = Span_Is_Nearer(v, n, x) ? v : n;
-                Addr h2 = Span_Insert_By_Depth(h, n, x);
-                if (h2 != h && RUN_GET(P(h2), behind) == h && Translucent(P(h))) {
-                    t = n;
+                const Addr w = v;
+                const bool n_nearer = nearer(v, n, x);
+                Addr t = n_nearer ? n : v;
+                Addr h2;
+                if (h == v && n_nearer) {
+                    // The insertion's own test at an opaque head is the one just made: the newcomer
+                    // goes in front of it.
+                    RUN_SET(base + n, behind, h);
+                    h2 = n;
+                } else {
+                    Budget = budget;
+                    h2 = Span_Insert_By_Depth(h, n, x);
+                    budget = Budget;
+                    if (h2 != h && RUN_GET(base + h2, behind) == h && translucent(h)) {
+                        t = n;
+                    }
                 }
                 h = h2;
                 v = t;
                 if (t == n) {
-                    if (Translucent(P(n))) {
-                        RUN_SET(P(w), current_edge, e);
-                        resume = Next_Run(n);
+                    if (translucent(n)) {
+                        RUN_SET(base + w, current_edge, e);
+                        resume = next_run(n);
                         saved_column = x >> 12;
                     }
-                    if (!Emit(x >> 12, column, RUN_GET(P(w), type), e)) {
+                    if (!spans.Emit(x >> 12, column, RUN_GET(base + w, type), e)) {
                         break;
                     }
                     column = x >> 12;
                 }
-                n = Next_Run(n);
+                n = next_run(n);
                 runs++;
-                e = RUN_GET(P(v), current_edge);
-            } else if (Span_Is_Nearer(v, n, x)) {
+                e = RUN_GET(base + v, current_edge);
+            } else if (!nearer(v, n, x)) {
                 // Behind the translucent run: met again after the walk goes back.
-                n = Next_Run(n);
+                n = next_run(n);
                 runs++;
             } else {
-                if (!Emit(x >> 12, column, RUN_GET(vp, type), e)) {
+                if (!spans.Emit(x >> 12, column, RUN_GET(vp, type), e)) {
                     break;
                 }
                 column = saved_column;
                 RUN_SET(vp, current_edge, RUN_GET(vp, first_edge));
                 n = resume;
-                v = Next_Visible(v, column);
+                v = Next_Visible_In(base, v, column, budget);
                 if (v == 0) {
                     break;
                 }
-                e = RUN_GET(P(v), current_edge);
+                e = RUN_GET(base + v, current_edge);
             }
             continue;
         }
+        // The current piece ends first.
         RUN_SET(vp, current_edge, e);
-        const int32_t end = r != 0 ? EDGE_GET(P(r), x) : RUN_GET(vp, x_right);
-        if (!Emit(end >> 12, column, RUN_GET(vp, type), e)) {
+        const int32_t end = r != 0 ? EDGE_GET(base + r, x) : RUN_GET(vp, x_right);
+        if (!spans.Emit(end >> 12, column, RUN_GET(vp, type), e)) {
             break;
         }
         column = end >> 12;
-        if (r != 0 && EDGE_GET(P(r), next_right) != 0) {
+        if (r != 0 && EDGE_GET(base + r, next_right) != 0) {
             e = r;
             continue;
         }
@@ -429,19 +536,21 @@ void Scan_Resolve_Line_Ext(uint16_t *line)
             column = saved_column;
             n = resume;
         }
-        Addr b = Next_Visible(v, column);
+        const Addr b = Next_Visible_In(base, v, column, budget);
         if (v == h) {
             h = b;
         }
         if (b == 0) {
             break;
         }
-        if (Translucent(P(b))) {
+        if (translucent(b)) {
             resume = n;
             saved_column = column;
         }
         v = b;
-        e = RUN_GET(P(v), current_edge);
+        e = RUN_GET(base + v, current_edge);
     }
+    Budget = budget;
+    spans.Close();
     Finish_Row(line, runs);
 }

@@ -6,6 +6,10 @@
 #include <cassert>
 #include <initializer_list>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/fconv.h"
 #include "engine3d/raster.h"
 #include "engine3d/workarea.h"
@@ -43,6 +47,9 @@ struct Face_Values {
 };
 
 template <typename T> T Face_Get(const uint8_t *f, size_t offset) { return Rec_Get<T>(f, offset); }
+
+// What a corner without a texture item reads: u and v of 0.
+constexpr uint8_t No_Item[8] = {};
 
 // A light byte read as a shade level: a brighter light is a lower row of the shading table, and
 // nothing from the data reaches past row 31.
@@ -108,7 +115,8 @@ void Edge_Float(float upper, float lower, int64_t rows, float &value, float &ste
     value = upper - 0.5f * step;
 }
 
-template <Family family> void Write_Open_Values(uint8_t *e, const Face_Values &fv, const Corner &a, const Corner &b)
+template <Family family>
+[[gnu::always_inline]] inline void Write_Open_Values(uint8_t *e, const Face_Values &fv, const Corner &a, const Corner &b)
 {
     // In 64 bits, as the edge's slope is: a corner projected from far beside the view lies near the
     // ends of the 32-bit range.
@@ -204,10 +212,6 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
         assert(a <= Work_Size);
         return wa + a;
     };
-    const auto get32 = [wa](Addr a) {
-        assert(W_Fits(a, 4));
-        return P_Get32(wa + a);
-    };
     // The area's size, read once for the same reason (the texture items' check, W_Fits's).
     const uint64_t work_size = Work_Size;
     const uint8_t *np = W_Ptr(node);
@@ -255,9 +259,12 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
         Corner c[3];
         for (int i = 0; i < 3; i++) {
             // Only what a face without texture items or corner levels reads is cleared: x, y, depth and
-            // clip are read next, u/z and v/z are formed before use.
-            c[i].u = 0;
-            c[i].v = 0;
+            // clip are read next, u/z and v/z are formed before use, and a textured family reads u and v
+            // from its items (or from No_Item).
+            if (!textured) {
+                c[i].u = 0;
+                c[i].v = 0;
+            }
             c[i].shade = 0;
             const uint8_t *v = at(vertices[i]);
             c[i].clip = uint32_t(P_Get32(v + offsetof(OBJ_Vertex, flags)));
@@ -297,11 +304,11 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
             }
             const bool smooth = family == FAMILY_GOURAUD || family == FAMILY_PERSP_GOURAUD;
             for (int i = 0; i < 3; i++) {
-                Addr item = Face_Get<Addr>(fp, offsetof(OBJ_Face, uv) + size_t(i) * 4);
-                if (item != 0 && uint64_t(item) + 8 <= work_size) {
-                    c[i].u = get32(item);
-                    c[i].v = get32(item + 4);
-                }
+                // A missing item, or one past the area's end, gives 0 and 0.
+                const Addr item = Face_Get<Addr>(fp, offsetof(OBJ_Face, uv) + size_t(i) * 4);
+                const uint8_t *uv = item != 0 && uint64_t(item) + 8 <= work_size ? wa + item : No_Item;
+                c[i].u = P_Get32(uv);
+                c[i].v = P_Get32(uv + 4);
                 if (smooth) {
                     c[i].shade = int32_t(uint32_t(Shade_Level(fp[offsetof(OBJ_Face, corner_light) + size_t(i)])) << 16);
                 }
@@ -317,10 +324,34 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
                 gradient(c[1].uz - c[0].uz, c[2].uz - c[1].uz, fv.u_x, row_unused);
                 gradient(c[1].vz - c[0].vz, c[2].vz - c[1].vz, fv.v_x, row_unused);
             } else {
+#if defined(__SSE2__)
+                // u, v and the shade across the face in three vector lanes, each lane the same float steps as
+                // the gradient's: u and v as doubles, whose differences are exact and round once to float as
+                // the 64-bit differences do.
+                const auto uv = [&c](int i) { return _mm_setr_pd(double(c[i].u), double(c[i].v)); };
+                const auto shade = [&c](int i, int j) {
+                    return smooth ? float(int64_t(c[i].shade) - c[j].shade) : 0.0f;
+                };
+                const __m128 d10 = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(uv(1), uv(0))), _mm_set_ss(shade(1, 0)));
+                const __m128 d21 = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(uv(2), uv(1))), _mm_set_ss(shade(2, 1)));
+                const __m128 col = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(float(dy21)), d10),
+                                                         _mm_mul_ps(_mm_set1_ps(float(dy10)), d21)),
+                                              _mm_set1_ps(inv));
+                alignas(16) float lane[4];
+                _mm_store_ps(lane, col);
+                fv.u_x = lane[0];
+                fv.v_x = lane[1];
+                fv.shade_x = lane[2];
+#else
                 gradient(float(int64_t(c[1].u) - c[0].u), float(int64_t(c[2].u) - c[1].u), fv.u_x, row_unused);
                 gradient(float(int64_t(c[1].v) - c[0].v), float(int64_t(c[2].v) - c[1].v), fv.v_x, row_unused);
+                if (smooth) {
+                    gradient(float(int64_t(c[1].shade) - c[0].shade), float(int64_t(c[2].shade) - c[1].shade),
+                             fv.shade_x, row_unused);
+                }
+#endif
             }
-            if (smooth) {
+            if (family == FAMILY_PERSP_GOURAUD) {
                 gradient(float(int64_t(c[1].shade) - c[0].shade), float(int64_t(c[2].shade) - c[1].shade), fv.shade_x,
                          row_unused);
             }
@@ -347,51 +378,48 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
         }
         // Visited in the vertex order, the short edges lie on the face's left.
         const bool short_left = (mid == (top + 1) % 3) && (bot == (mid + 1) % 3);
+        const Corner &ct = c[top], &cm = c[mid], &cb = c[bot];
         const Addr top_mid = Edge_Between(edges, top, mid);
         const Addr mid_bot = Edge_Between(edges, mid, bot);
         const Addr top_bot = Edge_Between(edges, top, bot);
-        struct Side {
-            Addr edge;
-            int a, b;
-        };
-        const Side sides[3] = {{top_mid, top, mid}, {mid_bot, mid, bot}, {top_bot, top, bot}};
-        bool flat_edge[3];
-        for (int i = 0; i < 3; i++) {
-            const Side &s = sides[i];
-            flat_edge[i] = c[s.a].y == c[s.b].y || s.edge == 0;
-            if (flat_edge[i]) {
-                continue;
-            }
-            uint8_t *e = at(s.edge);
+        // An edge of no height, or missing, takes no part in the face's rows.
+        const bool flat_tm = ct.y == cm.y || top_mid == 0;
+        const bool flat_mb = cm.y == cb.y || mid_bot == 0;
+        const bool flat_tb = ct.y == cb.y || top_bot == 0;
+        // The first face to meet an edge this frame sets its geometry.
+        const auto geometry = [&](Addr edge, const Corner &a, const Corner &b) {
+            uint8_t *e = at(edge);
             if (EDGE_GET(e, flags) == 0) {
-                Setup_Edge_Geometry(e, c[s.a], c[s.b], depth_row, depth_col);
+                Setup_Edge_Geometry(e, a, b, depth_row, depth_col);
             }
-        }
-        auto open = [&](int i, Addr right) {
-            if (flat_edge[i]) {
+            return e;
+        };
+        uint8_t *const e_tm = flat_tm ? nullptr : geometry(top_mid, ct, cm);
+        uint8_t *const e_mb = flat_mb ? nullptr : geometry(mid_bot, cm, cb);
+        uint8_t *const e_tb = flat_tb ? nullptr : geometry(top_bot, ct, cb);
+        const auto open = [&](uint8_t *e, Addr right, const Corner &a, const Corner &b) {
+            if (e == nullptr) {
                 return;
             }
-            uint8_t *e = at(sides[i].edge);
             EDGE_SET(e, flags, EDGE_GET(e, flags) | EDGE_OPENS);
             EDGE_SET(e, next_right, right);
-            Write_Open_Values<family>(e, fv, c[sides[i].a], c[sides[i].b]);
+            Write_Open_Values<family>(e, fv, a, b);
         };
-        auto close = [&](int i, uint32_t bits) {
-            if (!flat_edge[i]) {
-                uint8_t *e = at(sides[i].edge);
+        const auto close = [](uint8_t *e, uint32_t bits) {
+            if (e != nullptr) {
                 EDGE_SET(e, flags, EDGE_GET(e, flags) | bits);
             }
         };
         if (short_left) {
-            open(0, top_bot);
-            open(1, top_bot);
-            close(2, EDGE_CLOSES);
+            open(e_tm, top_bot, ct, cm);
+            open(e_mb, top_bot, cm, cb);
+            close(e_tb, EDGE_CLOSES);
         } else {
-            open(2, top_mid);
-            close(0, EDGE_CLOSES);
-            close(1, EDGE_CLOSES | EDGE_REPLACES);
-            if (!flat_edge[1]) {
-                EDGE_SET(at(mid_bot), predecessor, top_bot);
+            open(e_tb, top_mid, ct, cb);
+            close(e_tm, EDGE_CLOSES);
+            close(e_mb, EDGE_CLOSES | EDGE_REPLACES);
+            if (e_mb != nullptr) {
+                EDGE_SET(e_mb, predecessor, top_bot);
             }
         }
     }

@@ -142,6 +142,26 @@ void Span_Affine_Gouraud(uint16_t *dst, int32_t count, int32_t x_start, uint32_t
     const int64_t last = int64_t(int32_t(shade)) + int64_t(count - 1) * int32_t(ds);
     if (int32_t(shade) >= 0 && int32_t(shade) < (32 << 16) && last >= 0 && last < (32 << 16)) {
         const uint8_t *colours = tex.shades + 2;
+        const auto pixels = [&](auto n) {
+            // v shifted up by 8, as the short affine span steps it: the offset is one add and a shift.
+            uint32_t u = a.u, v8 = a.v << 8;
+            const uint32_t dv8 = a.dv << 8;
+#pragma GCC unroll 8
+            for (int32_t i = 0; i < decltype(n)::value; i++, u += a.du, v8 += dv8, shade += ds) {
+                dst[i] = Span_Row_Colour(colours + ((shade >> 6) & ~0x3FFu), tex.texels[(u + (v8 & 0xFF000000u)) >> 16]);
+            }
+        };
+        // A lit mesh's spans are a few pixels each: a short one is drawn without a loop.
+        switch (count) {
+        case 1: pixels(std::integral_constant<int32_t, 1>{}); return;
+        case 2: pixels(std::integral_constant<int32_t, 2>{}); return;
+        case 3: pixels(std::integral_constant<int32_t, 3>{}); return;
+        case 4: pixels(std::integral_constant<int32_t, 4>{}); return;
+        case 5: pixels(std::integral_constant<int32_t, 5>{}); return;
+        case 6: pixels(std::integral_constant<int32_t, 6>{}); return;
+        case 7: pixels(std::integral_constant<int32_t, 7>{}); return;
+        default: break;
+        }
         for (int32_t i = 0; i < count; i++, a.Step(), shade += ds) {
             dst[i] = Span_Row_Colour(colours + ((shade >> 6) & ~0x3FFu), tex.texels[a.Texel()]);
         }

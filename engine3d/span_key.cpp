@@ -19,28 +19,37 @@ void Span_Key_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t sur
     const uint8_t *s = W_Ptr(surface);
     const Span_Texture tex = Span_Get_Texture(s);
     const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
-    Span_Affine_Walk a(s, x_start);
+    const Span_Affine_Walk a(s, x_start);
+    // A texel's offset is whole v's low byte times 256 plus whole u, kept to 16 bits: the top half of
+    // u plus v's bits 16 to 23 moved to the top byte. With v kept shifted left by 8 (which wraps as v
+    // does), that is one mask, one add and one shift a pixel.
+    uint32_t u = a.u, v8 = a.v << 8;
+    const uint32_t du = a.du, dv8 = a.dv << 8;
+    const auto texel = [&tex](uint32_t uu, uint32_t vv) { return tex.texels[(uu + (vv & 0xFF000000u)) >> 16]; };
     int32_t i = 0;
     // A first pixel at an odd pixel address goes alone: the groups of sixteen start on pairs, which
     // decides where the last pixels' coarser stepping begins.
     if (count > 0 && (reinterpret_cast<uintptr_t>(dst) & 2) != 0) {
-        Put(dst, colours, tex.texels[a.Texel()]);
-        a.Step();
+        Put(dst, colours, texel(u, v8));
+        u += du;
+        v8 += dv8;
         i = 1;
     }
     // Whole groups of sixteen step u and v in full. Each pixel is tested on its own: that measured faster
     // than staging the texels and writing each group of four by its mask, with holes or without, and
     // faster than choosing every pixel without a branch.
     for (; count - i >= 16; i += 16) {
-        for (int32_t k = 0; k < 16; k++, a.Step()) {
-            Put(dst + i + k, colours, tex.texels[a.Texel()]);
+        for (int32_t k = 0; k < 16; k++, u += du, v8 += dv8) {
+            Put(dst + i + k, colours, texel(u, v8));
         }
     }
     // The last 1 to 15 pixels step with 8-bit fractions: the low byte of u, v and their steps drops.
-    uint32_t u = uint32_t(int32_t(a.u) >> 8), v = uint32_t(int32_t(a.v) >> 8);
-    const uint32_t su = uint32_t(int32_t(a.du) >> 8), sv = uint32_t(int32_t(a.dv) >> 8);
-    for (; i < count; i++, u += su, v += sv) {
-        Put(dst + i, colours, tex.texels[Span_Carry_Texel(u, v)]);
+    // Kept as the same offsets take them (u with its low byte cleared, v shifted left by 16), which
+    // wrap as the 8-bit values do.
+    uint32_t uc = u & 0xFFFFFF00u, vc = v8 & 0xFFFF0000u;
+    const uint32_t suc = du & 0xFFFFFF00u, svc = dv8 & 0xFFFF0000u;
+    for (; i < count; i++, uc += suc, vc += svc) {
+        Put(dst + i, colours, texel(uc, vc));
     }
 }
 

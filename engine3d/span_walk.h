@@ -49,10 +49,15 @@ struct Span_Affine_Lanes {
 // The lanes of the pixel `a` stands at and the three after it.
 inline Span_Affine_Lanes Span_Affine_Lanes_At(const Span_Affine_Walk &a)
 {
-    const uint32_t u = a.u, v = a.v, du = a.du, dv = a.dv;
-    return {_mm_setr_epi32(int32_t(u), int32_t(u + du), int32_t(u + 2 * du), int32_t(u + 3 * du)),
-            _mm_setr_epi32(int32_t(v), int32_t(v + dv), int32_t(v + 2 * dv), int32_t(v + 3 * dv)),
-            _mm_set1_epi32(int32_t(4 * du)), _mm_set1_epi32(int32_t(4 * dv))};
+    // Lane k gets k steps: one step in the odd lanes, two more in the upper two, from the steps in every
+    // lane and their doubles; four steps are the doubles doubled.
+    const __m128i odd = _mm_setr_epi32(0, -1, 0, -1), upper = _mm_setr_epi32(0, 0, -1, -1);
+    const __m128i du = _mm_set1_epi32(int32_t(a.du)), dv = _mm_set1_epi32(int32_t(a.dv));
+    const __m128i du2 = _mm_add_epi32(du, du), dv2 = _mm_add_epi32(dv, dv);
+    const __m128i ku = _mm_add_epi32(_mm_and_si128(du, odd), _mm_and_si128(du2, upper));
+    const __m128i kv = _mm_add_epi32(_mm_and_si128(dv, odd), _mm_and_si128(dv2, upper));
+    return {_mm_add_epi32(_mm_set1_epi32(int32_t(a.u)), ku), _mm_add_epi32(_mm_set1_epi32(int32_t(a.v)), kv),
+            _mm_add_epi32(du2, du2), _mm_add_epi32(dv2, dv2)};
 }
 
 // The same lanes moved on by n pixels (u and v plus n steps, wrapping at 32 bits as stepping does).

@@ -25,6 +25,21 @@ struct Resolver : RasterFixture {
         RUN_SET(p, current_edge, a);
         return run;
     }
+    // A run of faces from the first row to the next: one edge at each column given, chained left to right,
+    // all at one depth and of one type.
+    static std::vector<Addr> Strip(int32_t first, int32_t last, int32_t step, float depth = 1000.0f, int32_t type = 1)
+    {
+        std::vector<Addr> edges;
+        for (int32_t x = first; x <= last; x += step) {
+            edges.push_back(Edge(x, 0, depth));
+            if (edges.size() > 1) {
+                Chain(edges[edges.size() - 2], edges.back());
+            }
+        }
+        Start(0, edges[0], type);
+        Retire(1, edges[0]);
+        return edges;
+    }
     static Addr Behind(Addr run) { return RUN_GET(W_Ptr(run), behind); }
     static void Set_Behind(Addr run, Addr b) { RUN_SET(W_Ptr(run), behind, b); }
     static int32_t X_Left(Addr run) { return RUN_GET(W_Ptr(run), x_left); }
@@ -192,6 +207,44 @@ TEST_F(Resolver, ATranslucentRunFromTheLeftEdge)
                                                        {60, 40, 14, Background_Edge()}}));
 }
 
+// A run of several faces (pieces 10-20, 20-30, 30-40 and 40-50) met by a second run up to column 60:
+// one in front cuts the piece it begins in at its column, unless that piece ends less than a whole column
+// after it (the piece is drawn whole, and the second run from its own column on); one behind shows only
+// after the first run ends. Each list names a span by the first run's
+// edge it starts from (0 to 3), the second run (4) or the background (5).
+TEST_F(Resolver, ARunOfSeveralFacesMetByTheNextRun)
+{
+    struct Piece {
+        int32_t x_end, x_start, owner;
+    };
+    struct Case {
+        double start;
+        float depth;
+        std::vector<Piece> drawn;
+    };
+    const Case cases[] = {
+        {25, 2000, {{10, 0, 5}, {20, 10, 0}, {25, 20, 1}, {60, 25, 4}, {64, 60, 5}}},
+        {10.5, 2000, {{10, 0, 5}, {60, 10, 4}, {64, 60, 5}}},
+        {39.5, 2000, {{10, 0, 5}, {20, 10, 0}, {30, 20, 1}, {40, 30, 2}, {60, 39, 4}, {64, 60, 5}}},
+        {45, 2000, {{10, 0, 5}, {20, 10, 0}, {30, 20, 1}, {40, 30, 2}, {45, 40, 3}, {60, 45, 4}, {64, 60, 5}}},
+        {25, 500, {{10, 0, 5}, {20, 10, 0}, {30, 20, 1}, {40, 30, 2}, {50, 40, 3}, {60, 50, 4}, {64, 60, 5}}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.start);
+        SCOPED_TRACE(c.depth);
+        View(64, 1, 0, 0);
+        const std::vector<Addr> edges = Strip(10, 50, 10);
+        const Addr second = Quad(0, 1, c.start, 60, 1, c.depth);
+        Pass();
+        std::vector<SPAN_Record> expected;
+        for (const Piece &p : c.drawn) {
+            const Addr surface = p.owner < 4 ? edges[size_t(p.owner)] : p.owner == 4 ? second : Background_Edge();
+            expected.push_back({p.x_end, p.x_start, p.owner == 5 ? 14 : 1, surface});
+        }
+        EXPECT_EQ(Drawn_List(), expected);
+    }
+}
+
 // A row of more spans than the buffer holds: the list stops at its last record, and what was emitted
 // is drawn.
 TEST_F(Resolver, TheSpanBufferBoundsARow)
@@ -217,6 +270,20 @@ TEST_F(Resolver, TheSpanBufferBoundsARow)
         EXPECT_LE(rec.spans().size(), 2047u);
     }
     Set_Row_Buffer_Mode(1);
+}
+
+// One run of more faces than the buffer holds spans: the list stops at its last record, on the face
+// whose piece filled it.
+TEST_F(Resolver, TheSpanBufferBoundsARunOfManyFaces)
+{
+    Screen(4400, 1);
+    View(4400, 1, 0, 0);
+    const std::vector<Addr> edges = Strip(1, 4201, 2);
+    Pass();
+    ASSERT_EQ(Span_Write_Pos, Span_Buffer + (Span_Buffer_Records - 1));
+    // The left sentinel's empty span and the background's to column 1, then one span a face.
+    EXPECT_EQ(Span_Buffer[2], (SPAN_Record{1, 0, 14, Background_Edge()}));
+    EXPECT_EQ(*Span_Write_Pos, (SPAN_Record{4091, 4089, 1, edges[2044]}));
 }
 
 // A viewport wider than the row buffer: rows drawn there stop at its end (the painter writes every
@@ -252,6 +319,45 @@ TEST_F(Resolver, TheCountersAndTheOverlayAtDebugLevels)
     // The overlay marks the run's left end.
     EXPECT_EQ(frame[20], 0xFF00);
     Debug_Level = 0;
+}
+
+// A translucent run of four faces (pieces 10-20, 20-30, 30-40, 40-50) over a wall, cut by a nearer
+// post from 25 to 35: each piece is its own span, the walk goes back to 10 for the wall behind up to
+// the cut, and after the post the run shows again from the piece that covers 35.
+TEST_F(Resolver, ATranslucentRunOfSeveralFacesCutByANearerOpaqueRun)
+{
+    View(64, 1, 0, 0);
+    const Addr wall = Quad(0, 1, 5, 60, 1, 1000.0f);
+    const std::vector<Addr> glass = Strip(10, 50, 10, 2000.0f, -3);
+    const Addr post = Quad(0, 1, 25, 35, 1, 3000.0f);
+    Pass();
+    const Addr bg = Background_Edge();
+    EXPECT_EQ(Drawn_List(), (std::vector<SPAN_Record>{{5, 0, 14, bg},
+                                                       {10, 5, 1, wall},
+                                                       {20, 10, -3, glass[0]},
+                                                       {25, 20, -3, glass[1]},
+                                                       {25, 10, 1, wall},
+                                                       {35, 25, 1, post},
+                                                       {40, 35, -3, glass[2]},
+                                                       {50, 40, -3, glass[3]},
+                                                       {60, 35, 1, wall},
+                                                       {64, 60, 14, bg}}));
+}
+
+// One translucent run of more faces than the buffer holds spans: the list stops at its last record,
+// on the face whose piece filled it.
+TEST_F(Resolver, TheSpanBufferBoundsATranslucentRunOfManyFaces)
+{
+    Screen(4400, 1);
+    Set_Row_Buffer_Mode(0);
+    View(4400, 1, 0, 0);
+    const std::vector<Addr> edges = Strip(1, 4201, 2, 1000.0f, -3);
+    Pass();
+    Set_Row_Buffer_Mode(1);
+    ASSERT_EQ(Span_Write_Pos, Span_Buffer + (Span_Buffer_Records - 1));
+    // The left sentinel's empty span and the background's to column 1, then one span a face.
+    EXPECT_EQ(Span_Buffer[2], (SPAN_Record{1, 0, 14, Background_Edge()}));
+    EXPECT_EQ(*Span_Write_Pos, (SPAN_Record{4091, 4089, -3, edges[2044]}));
 }
 
 } // namespace

@@ -324,6 +324,46 @@ TEST_F(PrimSetup, TexturedFamilies)
     }
 }
 
+// The per-column steps of u, v and the shade, for texture coordinates whose differences between corners
+// need more than 32 bits or more than a float's 24: each difference is taken whole and rounded to float
+// once, then weighted by the other two sides' rows over the face's doubled area.
+TEST_F(PrimSetup, PerColumnStepsOfCoordinatesFarApart)
+{
+    Texture tex = Make_Texture();
+    struct Case {
+        int32_t u[3], v[3];
+    };
+    const Case cases[] = {
+        // Sides of 2^32 - 1: 32-bit differences would wrap round to -1.
+        {{INT32_MAX, INT32_MIN, 0}, {0, INT32_MIN, INT32_MAX}},
+        // 2^30 + 64 and 2^30 + 192 differ by 128, exactly a float; each alone rounds to a float 256 apart.
+        {{0, 0x40000040, 0x400000C0}, {5, -0x40000040, -0x400000C0}},
+    };
+    for (const Case &c : cases) {
+        for (int32_t type : {2, 22}) {
+            SCOPED_TRACE(type);
+            SCOPED_TRACE(c.u[0]);
+            const std::vector<Corner> corners = {{10, 0, 1000.0f, c.u[0], c.v[0], 5},
+                                                 {0, 20, 2000.0f, c.u[1], c.v[1], 40},
+                                                 {30, 20, 1500.0f, c.u[2], c.v[2], 20}};
+            Mesh m = Build_Mesh(type, tex.word, corners, {{0, 1, 2}}, 1, 0);
+            Build_Prims(m.record);
+            const uint8_t *e = W_Ptr(m.edge(0, 1));
+            ASSERT_EQ(Flags(m.edge(0, 1)) & 0x02u, 0x02u);
+            // dx10 = -10, dy10 = 20, dx21 = 30, dy21 = 0: twice the area is -600.
+            const auto step_x = [](int64_t a, int64_t b, int64_t d) {
+                return trunc_i32((0.0f * float(b - a) - 20.0f * float(d - b)) * (1.0f / -600.0f));
+            };
+            EXPECT_EQ(EDGE_GET(e, u_step_x), step_x(c.u[0], c.u[1], c.u[2]));
+            EXPECT_EQ(EDGE_GET(e, v_step_x), step_x(c.v[0], c.v[1], c.v[2]));
+            if (type == 22) {
+                // Shades 26, 0 and 11 in 16.16.
+                EXPECT_EQ(EDGE_GET(e, word_96), step_x(26 << 16, 0, 11 << 16));
+            }
+        }
+    }
+}
+
 // A corner projected from far beside the view lies near the ends of the 32-bit range: its edge's rows
 // are counted in 64 bits (the sanitizer build stops on a wrapped count), and the steps along it are the
 // changes over that many rows.

@@ -146,6 +146,9 @@ TEST_F(SpanKeyTest, LengthsAndStartsFollowTheTexelsOfTheirSteps)
         {0x3F0000, 0x100000, 0x10000, 0x10000, "diagonal"},
         {0x900000, 0x800000, -0x13000, -0x04000, "negative steps"},
         {0xF80000, 0x200000, 0x1200, 0x100, "u past 255 runs into the next row"},
+        // u and v cross 2^31 and wrap past 2^32 within a span, from below and from negative values.
+        {0x7FE00000, -0x00030000, 0x00130000, -0x7F000000, "u and v wrap at 32 bits"},
+        {-0x00050000, 0x7FFF0000, -0x00110000, 0x01010000, "negative u, v crossing into negatives"},
     };
     for (const Case &c : cases) {
         Surface(c.u, c.v, c.du, c.dv, 3);

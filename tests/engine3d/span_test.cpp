@@ -338,7 +338,10 @@ TEST_F(SpanTest, GouraudShadesEveryPixelAndHoldsTheRowToTheTable)
         for (const Case &c : cases) {
             Set32(SURF_GOURAUD_SHADE, c.shade);
             Set32(SURF_GOURAUD_SHADE_X, c.step);
-            for (int32_t count : {12, 5, 2}) {
+            // Every short length (a lit mesh's spans are a few pixels) and longer ones; the pixel after the
+            // span keeps what it held.
+            for (int32_t count : {12, 8, 7, 6, 5, 4, 3, 2, 1}) {
+                line[6 + count] = 0x1234;
                 Draw(type, 6, count);
                 for (int32_t k = 0; k < count; k++) {
                     const int32_t whole = int32_t(uint32_t(c.shade) + uint32_t(4 + k) * uint32_t(c.step)) >> 16;
@@ -346,6 +349,7 @@ TEST_F(SpanTest, GouraudShadesEveryPixelAndHoldsTheRowToTheTable)
                     ASSERT_EQ(line[6 + k], uint16_t(row << 11 | texels()[7 * 256 + 4 + k]))
                         << "type " << type << " shade " << c.shade << " k " << k << " of " << count;
                 }
+                ASSERT_EQ(line[6 + count], 0x1234) << "type " << type << " shade " << c.shade << " count " << count;
             }
         }
     }
