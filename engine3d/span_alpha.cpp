@@ -199,11 +199,11 @@ alignas(16) const uint16_t kKeepLanes[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xF
 // The affine alpha span in one pass: each group of eight texels goes through the shading row into
 // vector lanes and is blended there, with no staged colours. The offsets are those Span_Affine reads
 // (Span_Affine_Groups8), so the pixels are the same as its colours blended by Blend_Run. The last eight
-// pixels are blended from the frame before any group is written, as Blend_Run ends a span, or only the
-// last four where the span's pixels past its whole groups are no more (their texels are half the
-// gathering); a span shorter than eight is blended in the lanes that end with it (four where it has
-// no more), or, near the row's start, in spare lanes (the offsets past its ends stay inside the map).
-// dst is column x_start of the row, as the span list draws it.
+// pixels are blended from the frame before any group is written, as Blend_Run ends a span; only the
+// last four where no more than four pixels lie past the whole groups (half the texels to gather). A
+// span shorter than eight is blended in the eight lanes that end with it (the four, when it is four
+// pixels or fewer), or, near the row's start, in spare lanes (the offsets past its ends stay inside the
+// map). dst is column x_start of the row, as the span list draws it.
 template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *s)
 {
     const Layout &l = Rgb555 ? kLayout555 : kLayout565;
