@@ -5,6 +5,12 @@
 #include <cstring>
 #include <functional>
 #include <vector>
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#else
+#define ASAN_POISON_MEMORY_REGION(p, n) ((void)(p), (void)(n))
+#define ASAN_UNPOISON_MEMORY_REGION(p, n) ((void)(p), (void)(n))
+#endif
 
 #include "plat/display.h"
 #include "plat/test.h"
@@ -69,6 +75,32 @@ std::function<void(int)> present_hook;
 
 constexpr size_t kKept = 8;
 
+// The kept pictures' storage outlives a reset of the records: the test programs reset them before
+// every run, and each run's first presents would otherwise allocate and fault in a screen's worth of
+// fresh memory apiece. Poisoned while parked here, so that a picture read after the reset that dropped
+// it is still reported as the freed one was.
+std::vector<std::vector<uint16_t>> spare_pixels;
+
+void park_pixels(std::vector<uint16_t> &&pixels)
+{
+    if (pixels.capacity() == 0 || spare_pixels.size() >= kKept + 1) {
+        return;
+    }
+    ASAN_POISON_MEMORY_REGION(pixels.data(), pixels.capacity() * sizeof(uint16_t));
+    spare_pixels.push_back(std::move(pixels));
+}
+
+std::vector<uint16_t> take_spare_pixels()
+{
+    if (spare_pixels.empty()) {
+        return {};
+    }
+    std::vector<uint16_t> pixels = std::move(spare_pixels.back());
+    spare_pixels.pop_back();
+    ASAN_UNPOISON_MEMORY_REGION(pixels.data(), pixels.capacity() * sizeof(uint16_t));
+    return pixels;
+}
+
 template <typename T> void keep_last(std::vector<T> &list, T item)
 {
     list.push_back(std::move(item));
@@ -103,6 +135,9 @@ void HL_ResetDisplay()
     back_pitch = 0;
     flip_script.clear();
     flip_next = 0;
+    for (test::Present &p : presents) {
+        park_pixels(std::move(p.pixels));
+    }
     presents.clear();
     present_count = 0;
     flips.clear();
@@ -168,6 +203,8 @@ void PLAT_StretchDib(PLAT_Window *, PLAT_Dc *dc, int width, int height, int dest
         // size stays: every pixel is copied over).
         if (presents.size() >= kKept) {
             p.pixels = std::move(presents.front().pixels);
+        } else {
+            p.pixels = take_spare_pixels();
         }
         const PLAT_Dib *dib = dc->selected;
         if (dib != nullptr) {

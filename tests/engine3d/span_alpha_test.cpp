@@ -212,8 +212,9 @@ TEST_F(AlphaSpanTest, PerspectiveAlphaIsTheLevelByteOverEverySegmentLength)
 
 // The -13 span blends, over every length and from any column, what the affine span draws on the same
 // surface: its groups of eight, the last eight that overlap them and the spans shorter than a group read
-// the same texels as stepping one pixel at a time. A short span blends the eight pixels that end with it
-// where the row has them and leaves the pixels before it as they were; at the row's start it has not.
+// the same texels as stepping one pixel at a time. A short span blends the four or eight pixels that end
+// with it where the row has them and leaves the pixels before it as they were; at the row's start it has
+// not. The lengths cover every count of pixels past the whole groups, both sides of four.
 TEST_F(AlphaSpanTest, AffineAlphaOverEveryLengthBlendsTheAffineSpansColours)
 {
     FillHashTexels(texels());

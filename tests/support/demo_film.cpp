@@ -110,17 +110,19 @@ Hnm4Film DemoAnimEncoded()
 
 std::vector<uint8_t> DemoAnimFilmImage()
 {
-    const Hnm4Film encoded = DemoAnimEncoded();
-    FilmWriter film("HNM4");
-    film.Size(256, 256);
-    for (size_t p = 0; p < encoded.chunks.size(); p++) {
-        film.BeginFrame();
-        if (p % kDemoAnimKeyInterval == 0) {
-            film.Palette(DemoAnimPalette(p != 0));
+    return CachedFilm("demo-anim.hnm", [] {
+        const Hnm4Film encoded = DemoAnimEncoded();
+        FilmWriter film("HNM4");
+        film.Size(256, 256);
+        for (size_t p = 0; p < encoded.chunks.size(); p++) {
+            film.BeginFrame();
+            if (p % kDemoAnimKeyInterval == 0) {
+                film.Palette(DemoAnimPalette(p != 0));
+            }
+            film.Chunk(std::string("I") + encoded.chunks[p].subtype, encoded.chunks[p].payload).EndFrame();
         }
-        film.Chunk(std::string("I") + encoded.chunks[p].subtype, encoded.chunks[p].payload).EndFrame();
-    }
-    return film.Bytes();
+        return film.Bytes();
+    });
 }
 
 bool WriteDemoAnimFilm(const std::string &install_host)

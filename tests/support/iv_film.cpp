@@ -135,10 +135,18 @@ const IvFilm &IvSyntheticFilm()
     return film;
 }
 
+std::vector<uint8_t> IvSyntheticLastPicture()
+{
+    return CachedFilm("demo-iv-last-picture", [] { return IvSyntheticFilm().decoded.back(); });
+}
+
 std::vector<uint8_t> DemoIvFilmImage()
 {
     return CachedFilm("demo-iv.hnm", [] {
         const IvFilm &pictures = IvSyntheticFilm();
+        // Kept beside the film while its encoding is at hand: the run's fill writes both, and the test
+        // programs that compare against the last picture read it instead of encoding the film again.
+        IvSyntheticLastPicture();
         FilmWriter film("MIB2");
         film.Size(640, 300);
         for (size_t n = 0; n < pictures.payloads.size(); n++) {

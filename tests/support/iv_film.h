@@ -37,6 +37,8 @@ struct IvFilm {
     std::set<std::string> used;
 };
 const IvFilm &IvSyntheticFilm();
+// The synthetic film's last decoded picture, from the run's film cache when it is there.
+std::vector<uint8_t> IvSyntheticLastPicture();
 
 // "MIB2" with the palette chunk in the first frame before its picture, 30 frames, frame count 30.
 std::vector<uint8_t> DemoIvFilmImage();

@@ -17,7 +17,6 @@
 #include "plat/test.h"
 #include "tests/support/core_state.h"
 #include "tests/support/demo_level.h"
-#include "tests/support/film_cache.h"
 #include "tests/support/golden.h"
 #include "tests/support/iv_film.h"
 #include "tests/support/iv_model.h"
@@ -261,8 +260,7 @@ TEST_F(DemoRunTest, TheExitsLeadToTheEndOfTheGame)
     // The film's last picture as the 640 x 480 screen shows it, between black bands.
     std::vector<uint16_t> film_end(640 * 480, 0);
     // The picture comes from the run's film cache: encoding the film for it took most of this case.
-    const std::vector<uint8_t> last_picture =
-        kalder_test::CachedFilm("demo-iv-last-picture", [] { return kalder_test::IvSyntheticFilm().decoded.back(); });
+    const std::vector<uint8_t> last_picture = kalder_test::IvSyntheticLastPicture();
     kalder_test::IvModelBlit(last_picture.data(), film_end, 640, 480,
                              kalder_test::IvPairTable(kalder_test::IvSyntheticPalette(), false).data(), 5);
     options.between_rounds = [&](int round) {
