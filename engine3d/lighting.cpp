@@ -299,6 +299,7 @@ struct Corner_Lights {
     int32_t group_count;
     int32_t others[MAX_OBJ_LIGHTS]; // the lights summed one at a time: directed, or with gloss
     int32_t other_count;
+    bool one_group; // every light a point light without gloss, at most four: lane k is light k
 #endif
 };
 
@@ -355,6 +356,7 @@ void Group_Lights(Corner_Lights &cl)
         g.inner = _mm_load_ps(inner);
         g.outer = _mm_load_ps(outer);
     }
+    cl.one_group = cl.group_count == 1 && cl.other_count == 0;
 }
 
 // v minus the lanes' positions, as floats.
@@ -366,12 +368,9 @@ __m128 Lane_Difference(double v, const __m128d *p)
 
 // The sum of a group's shares at a vertex, each held at 32: Corner_Share, Falloff and the hold of
 // Corner_Gain in four lanes, every float step the same operation on the same values.
-int32_t Lane_Gain(const Point_Lanes &g, const int32_t *v, int64_t plane, const int32_t *w)
+// `difference` holds each lane's plane value less its light's product, as a float.
+[[gnu::always_inline]] inline int32_t Lane_Gain_Of(const Point_Lanes &g, const int32_t *v, __m128 difference)
 {
-    // An empty lane reads the first light's product: its intensity of 0 makes its share 0 whatever
-    // the difference (a finite float times 0, over a distance of at least 1, truncates to 0).
-    const __m128 difference = _mm_setr_ps(float(plane - w[g.product[0]]), float(plane - w[g.product[1]]),
-                                          float(plane - w[g.product[2]]), float(plane - w[g.product[3]]));
     const __m128 x = Lane_Difference(double(v[0]), g.x);
     const __m128 y = Lane_Difference(double(v[1]), g.y);
     const __m128 z = Lane_Difference(double(v[2]), g.z);
@@ -392,6 +391,15 @@ int32_t Lane_Gain(const Point_Lanes &g, const int32_t *v, int64_t plane, const i
     __m128i sum = _mm_add_epi32(gain, _mm_shuffle_epi32(gain, _MM_SHUFFLE(1, 0, 3, 2)));
     sum = _mm_add_epi32(sum, _mm_shuffle_epi32(sum, _MM_SHUFFLE(2, 3, 0, 1)));
     return _mm_cvtsi128_si32(sum);
+}
+
+int32_t Lane_Gain(const Point_Lanes &g, const int32_t *v, int64_t plane, const int32_t *w)
+{
+    // An empty lane reads the first light's product: its intensity of 0 makes its share 0 whatever
+    // the difference (a finite float times 0, over a distance of at least 1, truncates to 0).
+    return Lane_Gain_Of(g, v,
+                        _mm_setr_ps(float(plane - w[g.product[0]]), float(plane - w[g.product[1]]),
+                                    float(plane - w[g.product[2]]), float(plane - w[g.product[3]])));
 }
 
 #endif
@@ -436,10 +444,30 @@ void Short_Products(const Corner_Lights &cl, const int32_t *n, int32_t *w)
         _mm_storel_epi64(reinterpret_cast<__m128i *>(w + j), _mm_cvttpd_epi32(_mm_mul_pd(sum, scale)));
     }
 }
+
+// The plane value less a short normal's product with each of the first four lights, as floats in the
+// lanes of Lane_Gain_Of, without the products leaving the registers: a product is Short_Products'
+// integer brought back to a double, the plane value (below 2^34 for a short normal) is exact in a
+// double, and so is their difference, which rounds once to float as the 64-bit difference does.
+__m128 Short_Differences(const Corner_Lights &cl, const int32_t *n, int64_t plane)
+{
+    const __m128d nx = _mm_set1_pd(double(n[0])), ny = _mm_set1_pd(double(n[1])), nz = _mm_set1_pd(double(n[2]));
+    const __m128d scale = _mm_set1_pd(1.0 / 32768.0), p = _mm_set1_pd(double(plane));
+    __m128 half[2];
+    for (int h = 0; h < 2; h++) {
+        __m128d sum = _mm_mul_pd(cl.product_pairs[0][h], nx);
+        sum = _mm_add_pd(sum, _mm_mul_pd(cl.product_pairs[1][h], ny));
+        sum = _mm_add_pd(sum, _mm_mul_pd(cl.product_pairs[2][h], nz));
+        const __m128d w = _mm_cvtepi32_pd(_mm_cvttpd_epi32(_mm_mul_pd(sum, scale)));
+        half[h] = _mm_cvtpd_ps(_mm_sub_pd(p, w));
+    }
+    return _mm_movelh_ps(half[0], half[1]);
+}
 #endif
 
-// The sum of every light's share at a corner, each held at 32 (more than a level can gain).
-int32_t Corner_Gain(Addr normal, Addr vertex, const Corner_Lights &cl)
+// Corner_Gain for any corner: its products stored one by one, whatever the lights. Kept out of line,
+// so that the lanes' path saves no registers for it.
+[[gnu::noinline]] int32_t Corner_Gain_Stored(Addr normal, Addr vertex, const Corner_Lights &cl)
 {
     const uint8_t *np = W_Ptr(normal);
     const uint8_t *vp = W_Ptr(vertex + offsetof(OBJ_Vertex, position));
@@ -477,6 +505,22 @@ int32_t Corner_Gain(Addr normal, Addr vertex, const Corner_Lights &cl)
     }
 #endif
     return gain;
+}
+
+// The sum of every light's share at a corner, each held at 32 (more than a level can gain).
+int32_t Corner_Gain(Addr normal, Addr vertex, const Corner_Lights &cl)
+{
+#if defined(__SSE2__)
+    const uint8_t *np = W_Ptr(normal);
+    const int32_t n[3] = {Vec_Get(np, 0), Vec_Get(np, 1), Vec_Get(np, 2)};
+    if (cl.one_group && normal - cl.normals < cl.bytes && Short_Normal(n)) {
+        const uint8_t *vp = W_Ptr(vertex + offsetof(OBJ_Vertex, position));
+        const int32_t v[3] = {Vec_Get(vp, 0), Vec_Get(vp, 1), Vec_Get(vp, 2)};
+        const int64_t plane = (int64_t(n[0]) * v[0] + int64_t(n[1]) * v[1] + int64_t(n[2]) * v[2]) >> 15;
+        return Lane_Gain_Of(cl.groups[0], v, Short_Differences(cl, n, plane));
+    }
+#endif
+    return Corner_Gain_Stored(normal, vertex, cl);
 }
 
 // A vertex of a mesh sits in about six faces, and its corners mostly carry the same vertex normal:

@@ -497,6 +497,21 @@ TEST(Lighting, LitFramesColourFlatFacesAndKeepSmoothTypes)
     }
 }
 
+// Adds a light at its offset in camera space (a directed one along its direction) and attaches it to
+// object h; its slot.
+int32_t Attach_Camera_Light(const LightSpec &l, OBJ_Handle h)
+{
+    int32_t m[9];
+    Mat_Copy(m, kIdentity);
+    if (l.type == LIGHT_DIRECTED) {
+        DirectedMatrix(l.direction, m);
+    }
+    const int32_t position[3] = {l.offset[0], l.offset[1], l.offset[2]};
+    const int32_t slot = Add_Light(position, m, l.type, l.inner, l.outer, l.intensity);
+    Attach_Light(slot, h);
+    return slot;
+}
+
 } // namespace
 
 // The corner levels of a mesh whose faces share their vertices against the same mesh with three
@@ -568,14 +583,7 @@ TEST(Lighting, SharedVerticesAreLitAsIfEachCornerHadItsOwn)
         };
         int32_t last_slot = -1;
         for (const LightSpec &l : lights) {
-            int32_t m[9];
-            Mat_Copy(m, kIdentity);
-            if (l.type == LIGHT_DIRECTED) {
-                DirectedMatrix(l.direction, m);
-            }
-            const int32_t position[3] = {l.offset[0], l.offset[1], l.offset[2]};
-            last_slot = Add_Light(position, m, l.type, l.inner, l.outer, l.intensity);
-            Attach_Light(last_slot, h + 1);
+            last_slot = Attach_Camera_Light(l, h + 1);
         }
         std::vector<uint16_t> frame(640 * 480);
         Render_Frame(frame.data());
@@ -685,5 +693,78 @@ TEST(Lighting, EachOfManyPointLightsAddsItsOwnShare)
                 EXPECT_GT(held, 0u) << "no corner's sum passes 31";
             }
         }
+    }
+}
+
+// Four or fewer point lights without gloss are summed from the normals' products kept in vector lanes;
+// any other set of lights from products stored one by one. A directed light of no intensity adds
+// nothing, so adding one must leave every corner level as it was. Far lights make the plane values less
+// the products pass 2^24, so that they round when they become floats; a wall whose own coordinates lie
+// past 2^24 has plane values and products that each round, though their differences need not (its
+// lights stand at odd offsets, so that the two roundings do not cancel).
+TEST(Lighting, PointLightsGiveTheSameLevelsWhicheverWayTheirProductsAreTaken)
+{
+    struct Case {
+        const char *name;
+        int32_t shift; // added to the wall's own z, and taken off its position
+        std::vector<LightSpec> lights;
+    };
+    const std::vector<Case> cases = {
+        {"one light near", 0, {{1, {-600, -450, 1100}, 0, 1500, 20, {}}}},
+        {"three lights, one far", 0,
+         {{1, {-600, -450, 1100}, 0, 1500, 20, {}}, {1, {600, 450, 1300}, 200, 1200, 18, {}},
+          {1, {-3000000, 2000000, -60000000}, 0, 2000000000, 31, {}}}},
+        {"four far lights", 0,
+         {{1, {-3000000, 2000000, -60000000}, 0, 2000000000, 31, {}}, {1, {5000000, -4000000, -45000000}, 0, 1000000000, 29, {}},
+          {1, {0, 0, -90000000}, 1000, 700000000, 25, {}}, {1, {70000000, 0, -1000}, 0, 1900000000, 31, {}}}},
+        {"two lights near a wall beyond 2^24", -50000001,
+         {{1, {-601, -451, 1101}, 0, 1500, 20, {}}, {1, {603, 449, 1299}, 200, 1200, 18, {}}}},
+    };
+    for (const Case &c : cases) {
+        Mesh mesh = WallMesh(-1300, 1300, -1000, 1000, -400, 30, 30);
+        for (Vec3 &v : mesh.vertices) {
+            v[2] += c.shift;
+        }
+        std::vector<std::vector<int>> runs;
+        for (bool with_directed : {false, true}) {
+            SCOPED_TRACE(testing::Message() << c.name << (with_directed ? ", with a directed light of no intensity" : ""));
+            SceneArea area(32u << 20);
+            ObjectSpec root;
+            root.name = "R";
+            MemFiles_Add("fixt.3dm", FixtureMaterialFile());
+            const ImageBuilder image = HierarchyImage(
+                {root, MeshObject("M", 0, {0, 0, 1900 - c.shift}, mesh, 22, "FIXT")}, {{"FIXT", "FIXT", 0}});
+            const ImageFile file = image.Finish();
+            const OBJ_Handle h = area.Load("mesh.3dc", image);
+            ASSERT_GE(h, 0);
+            std::vector<LightSpec> lights = c.lights;
+            if (with_directed) {
+                lights.insert(lights.begin() + 1, LightSpec{2, {0, 0, 0}, 0, 100000, 0, {1, 2, 7}});
+            }
+            for (const LightSpec &l : lights) {
+                Attach_Camera_Light(l, h + 1);
+            }
+            std::vector<uint16_t> frame(640 * 480);
+            Render_Frame(frame.data());
+            const Addr faces = SceneArea::At(h, file, "faces1");
+            std::vector<int> levels;
+            for (size_t f = 0; f < mesh.faces.size(); f++) {
+                const uint8_t *p = W_Ptr(faces + Addr(f) * sizeof(OBJ_Face) + offsetof(OBJ_Face, corner_light));
+                levels.insert(levels.end(), p, p + 3);
+            }
+            runs.push_back(levels);
+        }
+        SCOPED_TRACE(c.name);
+        ASSERT_EQ(runs[0].size(), runs[1].size());
+        size_t differ = 0;
+        std::vector<bool> seen(256);
+        size_t kinds = 0;
+        for (size_t i = 0; i < runs[0].size(); i++) {
+            differ += runs[0][i] != runs[1][i];
+            kinds += seen[size_t(runs[0][i])] ? 0 : 1;
+            seen[size_t(runs[0][i])] = true;
+        }
+        EXPECT_EQ(differ, 0u);
+        EXPECT_GT(kinds, 5u) << "the fixture's levels are too alike to tell";
     }
 }

@@ -340,8 +340,12 @@ TEST_F(WorkAreaTest, AnAreaTooSmallForItsOwnLayoutStops)
     uint8_t byte = 0;
     EXPECT_EQ(stop_code([&] { Init_3D(&byte, size_t(0x80000000u)); }), -1); // offsets are 32-bit
     EXPECT_EQ(stop_code([&] { Init_3D(nullptr, 0); }), -1);
+    // The stopped start-ups leave what they had laid out: back to a fresh start.
     Work_Area = nullptr;
     Work_Size = 0;
+    Mem_libre = 0;
+    First_Block = Last_Block = 0;
+    Heap_Ptr = 0;
 }
 
 TEST_F(WorkAreaTest, TheTableLimitIsKeptToWhatAHandleCanHold)
