@@ -25,7 +25,7 @@ void Span_Affine_Short(uint16_t *dst, int32_t count, int32_t x_start, const uint
         v8 += uint32_t(dx) * dv8;
     }
     for (int32_t i = 0; i < count && i < Span_Group_Threshold - 1; i++) {
-        dst[i] = Span_Row_Colour(colours, tex.texels[(u + (v8 & 0xFF000000u)) >> 16]);
+        dst[i] = Span_Row_Colour(colours, tex.texels[Span_Texel_Offset_V8(u, v8)]);
         u += du;
         v8 += dv8;
     }
@@ -148,7 +148,7 @@ void Span_Affine_Gouraud(uint16_t *dst, int32_t count, int32_t x_start, uint32_t
             const uint32_t dv8 = a.dv << 8;
 #pragma GCC unroll 8
             for (int32_t i = 0; i < decltype(n)::value; i++, u += a.du, v8 += dv8, shade += ds) {
-                dst[i] = Span_Row_Colour(colours + ((shade >> 6) & ~0x3FFu), tex.texels[(u + (v8 & 0xFF000000u)) >> 16]);
+                dst[i] = Span_Row_Colour(colours + ((shade >> 6) & ~0x3FFu), tex.texels[Span_Texel_Offset_V8(u, v8)]);
             }
         };
         // A lit mesh's spans are a few pixels each: a short one is drawn without a loop.

@@ -25,7 +25,7 @@ void Span_Key_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t sur
     // does), that is one mask, one add and one shift a pixel.
     uint32_t u = a.u, v8 = a.v << 8;
     const uint32_t du = a.du, dv8 = a.dv << 8;
-    const auto texel = [&tex](uint32_t uu, uint32_t vv) { return tex.texels[(uu + (vv & 0xFF000000u)) >> 16]; };
+    const auto texel = [&tex](uint32_t uu, uint32_t vv) { return tex.texels[Span_Texel_Offset_V8(uu, vv)]; };
     int32_t i = 0;
     // A first pixel at an odd pixel address goes alone: the groups of sixteen start on pairs, which
     // decides where the last pixels' coarser stepping begins.

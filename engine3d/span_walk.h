@@ -67,6 +67,10 @@ inline Span_Affine_Lanes Span_Affine_Lanes_On(const Span_Affine_Lanes &l, const 
             _mm_add_epi32(l.v, _mm_set1_epi32(int32_t(uint32_t(n) * a.dv))), l.du4, l.dv4};
 }
 
+// A texel's offset in the 64 KB map from u and v shifted up by 8: u's top 16 bits plus v's top byte as
+// the row, the short spans' form of the walk's offset (one add and a shift a pixel).
+inline uint32_t Span_Texel_Offset_V8(uint32_t u, uint32_t v8) { return (u + (v8 & 0xFF000000u)) >> 16; }
+
 // The texel offsets of four lanes of u and v, as Texel() forms them: in lanes of 32 bits, the offsets
 // kept inside the map are their low halves, the even 16-bit lanes.
 inline __m128i Span_Affine_Offsets(__m128i u, __m128i v)
