@@ -44,6 +44,9 @@ struct Face_Values {
     float depth_x;
     float u_x, v_x;   // per column: float for the perspective families
     float shade_x;
+#if defined(__SSE2__)
+    __m128i step_x;   // the affine families: u, v and the shade per column, truncated, in lanes 0 to 2
+#endif
 };
 
 template <typename T> T Face_Get(const uint8_t *f, size_t offset) { return Rec_Get<T>(f, offset); }
@@ -159,6 +162,33 @@ template <Family family>
         }
         return;
     }
+#if defined(__SSE2__)
+    // u, v and the shade down the edge in vector lanes, each lane Edge_Int's steps: the differences
+    // taken in doubles, where they are exact, and rounded once to float as the 64-bit differences are;
+    // one division of the lanes by the rows, which rounds each lane as its own division would; the values
+    // half a row early in doubles, where a 32-bit value less half a 32-bit step is exact.
+    const auto pair = [](const Corner &k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&k.u)); };
+    const __m128d uv_a = _mm_cvtepi32_pd(pair(a));
+    __m128 change = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtepi32_pd(pair(b)), uv_a));
+    if (family == FAMILY_GOURAUD) {
+        change = _mm_movelh_ps(change, _mm_set_ss(float(int64_t(b.shade) - a.shade)));
+    }
+    const __m128i steps = _mm_cvttps_epi32(_mm_div_ps(change, _mm_set1_ps(float(rows))));
+    const __m128d half = _mm_set1_pd(0.5);
+    const __m128i uv = _mm_cvttpd_epi32(_mm_sub_pd(uv_a, _mm_mul_pd(half, _mm_cvtepi32_pd(steps))));
+    // u, v, u_step and v_step lie side by side, and so do u_step_x and v_step_x after them.
+    _mm_storeu_si128(reinterpret_cast<__m128i *>(e + offsetof(SPAN_Surface, u)), _mm_unpacklo_epi64(uv, steps));
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(e + offsetof(SPAN_Surface, u_step_x)), fv.step_x);
+    if (family == FAMILY_GOURAUD) {
+        const __m128i shade_steps = _mm_unpackhi_epi64(steps, steps);
+        const __m128i shade = _mm_cvttpd_epi32(
+            _mm_sub_pd(_mm_set_sd(double(a.shade)), _mm_mul_pd(half, _mm_cvtepi32_pd(shade_steps))));
+        // word_88 the shade, word_92 its step, word_96 its step per column.
+        _mm_storel_epi64(reinterpret_cast<__m128i *>(e + offsetof(SPAN_Surface, word_88)),
+                         _mm_unpacklo_epi32(shade, shade_steps));
+        EDGE_SET(e, word_96, _mm_cvtsi128_si32(_mm_unpackhi_epi64(fv.step_x, fv.step_x)));
+    }
+#else
     int32_t value, step;
     Edge_Int(a.u, b.u, rows, value, step);
     EDGE_SET(e, u, value);
@@ -174,6 +204,7 @@ template <Family family>
         EDGE_SET(e, word_92, step);
         EDGE_SET(e, word_96, trunc_i32(fv.shade_x));
     }
+#endif
 }
 
 // The material word of a textured node names the cache entry's data word, which names the texels; the
@@ -337,11 +368,7 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
                 const __m128 col = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(float(dy21)), d10),
                                                          _mm_mul_ps(_mm_set1_ps(float(dy10)), d21)),
                                               _mm_set1_ps(inv));
-                alignas(16) float lane[4];
-                _mm_store_ps(lane, col);
-                fv.u_x = lane[0];
-                fv.v_x = lane[1];
-                fv.shade_x = lane[2];
+                fv.step_x = _mm_cvttps_epi32(col);
 #else
                 gradient(float(int64_t(c[1].u) - c[0].u), float(int64_t(c[2].u) - c[1].u), fv.u_x, row_unused);
                 gradient(float(int64_t(c[1].v) - c[0].v), float(int64_t(c[2].v) - c[1].v), fv.v_x, row_unused);

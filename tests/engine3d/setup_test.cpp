@@ -324,9 +324,11 @@ TEST_F(PrimSetup, TexturedFamilies)
     }
 }
 
-// The per-column steps of u, v and the shade, for texture coordinates whose differences between corners
-// need more than 32 bits or more than a float's 24: each difference is taken whole and rounded to float
-// once, then weighted by the other two sides' rows over the face's doubled area.
+// The steps of u, v and the shade per column and down the opening edge, for texture coordinates whose
+// differences between corners need more than 32 bits or more than a float's 24: each difference is taken
+// whole and rounded to float once, then weighted by the other two sides' rows over the face's doubled
+// area, or divided by the edge's rows; the edge's start, half a row early, is out of the 32-bit range
+// (0x80000000) where the half step takes it there.
 TEST_F(PrimSetup, PerColumnStepsOfCoordinatesFarApart)
 {
     Texture tex = Make_Texture();
@@ -338,6 +340,10 @@ TEST_F(PrimSetup, PerColumnStepsOfCoordinatesFarApart)
         {{INT32_MAX, INT32_MIN, 0}, {0, INT32_MIN, INT32_MAX}},
         // 2^30 + 64 and 2^30 + 192 differ by 128, exactly a float; each alone rounds to a float 256 apart.
         {{0, 0x40000040, 0x400000C0}, {5, -0x40000040, -0x400000C0}},
+        // Down the edge from corner 0 to corner 1: u's start half a row early leaves the range on both
+        // sides; v's change of 128 over 20 rows is 6 a row from a start near 2^30.
+        {{INT32_MIN, INT32_MAX, 0}, {0x40000040, 0x400000C0, 0}},
+        {{INT32_MAX, INT32_MIN, 0}, {-0x400000C0, -0x40000040, 0}},
     };
     for (const Case &c : cases) {
         for (int32_t type : {2, 22}) {
@@ -356,9 +362,18 @@ TEST_F(PrimSetup, PerColumnStepsOfCoordinatesFarApart)
             };
             EXPECT_EQ(EDGE_GET(e, u_step_x), step_x(c.u[0], c.u[1], c.u[2]));
             EXPECT_EQ(EDGE_GET(e, v_step_x), step_x(c.v[0], c.v[1], c.v[2]));
+            // Down the edge: 20 rows, the step truncated, the start half a truncated step early.
+            const auto step_y = [](int64_t a, int64_t b) { return trunc_i32(float(b - a) / 20.0f); };
+            const auto start_y = [&](int64_t a, int64_t b) { return trunc_i32(double(a) - 0.5 * step_y(a, b)); };
+            EXPECT_EQ(EDGE_GET(e, u_step), step_y(c.u[0], c.u[1]));
+            EXPECT_EQ(EDGE_GET(e, u), start_y(c.u[0], c.u[1]));
+            EXPECT_EQ(EDGE_GET(e, v_step), step_y(c.v[0], c.v[1]));
+            EXPECT_EQ(EDGE_GET(e, v), start_y(c.v[0], c.v[1]));
             if (type == 22) {
                 // Shades 26, 0 and 11 in 16.16.
                 EXPECT_EQ(EDGE_GET(e, word_96), step_x(26 << 16, 0, 11 << 16));
+                EXPECT_EQ(EDGE_GET(e, word_92), step_y(26 << 16, 0));
+                EXPECT_EQ(EDGE_GET(e, word_88), start_y(26 << 16, 0));
             }
         }
     }
