@@ -130,50 +130,85 @@ void Span_Key_Blend_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32
     }
 }
 
-void Span_Affine_Gouraud(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
+namespace {
+
+// A Gouraud span that the short instances of Span_Affine_Gouraud do not draw: longer than they go, or
+// with a shade that leaves the table's rows somewhere along it. Kept out of line, so that the short
+// span's call saves no registers for it.
+// It starts from the texels, u, v shifted up by 8 and the shade where the span starts, and their steps.
+[[gnu::noinline]] void Span_Affine_Gouraud_Wide(uint16_t *dst, int32_t count, const uint8_t *texels, uint32_t u,
+                                                uint32_t v8, uint32_t shade, uint32_t du, uint32_t dv8, uint32_t ds)
 {
-    const uint8_t *s = W_Ptr(surface);
-    const Span_Texture tex = Span_Get_Texture(s);
-    Affine a(s, x_start);
-    const uint32_t ds = uint32_t(P_Get32(s + SURF_GOURAUD_SHADE_X));
-    uint32_t shade = uint32_t(P_Get32(s + SURF_GOURAUD_SHADE)) + uint32_t(a.dx) * ds;
+    const uint8_t *const shades = texels - SPAN_SHADE_TABLE_BYTES;
     // Where the shade stays inside the 32 rows from the first pixel to the last without wrapping, it
     // needs no holding, and the row's offset in the table is the shade shifted down to 1024 a row.
     const int64_t last = int64_t(int32_t(shade)) + int64_t(count - 1) * int32_t(ds);
     if (int32_t(shade) >= 0 && int32_t(shade) < (32 << 16) && last >= 0 && last < (32 << 16)) {
-        const uint8_t *colours = tex.shades + 2;
-        const auto pixels = [&](auto n) {
-            // v shifted up by 8, as the short affine span steps it: the offset is one add and a shift.
-            uint32_t u = a.u, v8 = a.v << 8;
-            const uint32_t dv8 = a.dv << 8;
-#pragma GCC unroll 8
-            for (int32_t i = 0; i < decltype(n)::value; i++, u += a.du, v8 += dv8, shade += ds) {
-                dst[i] = Span_Row_Colour(colours + ((shade >> 6) & ~0x3FFu), tex.texels[Span_Texel_Offset_V8(u, v8)]);
-            }
-        };
-        // A lit mesh's spans are a few pixels each: a short one is drawn without a loop.
-        switch (count) {
-        case 1: pixels(std::integral_constant<int32_t, 1>{}); return;
-        case 2: pixels(std::integral_constant<int32_t, 2>{}); return;
-        case 3: pixels(std::integral_constant<int32_t, 3>{}); return;
-        case 4: pixels(std::integral_constant<int32_t, 4>{}); return;
-        case 5: pixels(std::integral_constant<int32_t, 5>{}); return;
-        case 6: pixels(std::integral_constant<int32_t, 6>{}); return;
-        case 7: pixels(std::integral_constant<int32_t, 7>{}); return;
-        default: break;
-        }
-        for (int32_t i = 0; i < count; i++, a.Step(), shade += ds) {
-            dst[i] = Span_Row_Colour(colours + ((shade >> 6) & ~0x3FFu), tex.texels[a.Texel()]);
+        for (int32_t i = 0; i < count; i++, u += du, v8 += dv8, shade += ds) {
+            dst[i] = Span_Row_Colour(shades + 2 + ((shade >> 6) & ~0x3FFu), texels[Span_Texel_Offset_V8(u, v8)]);
         }
         return;
     }
-    for (int32_t i = 0; i < count; i++, a.Step(), shade += ds) {
+    for (int32_t i = 0; i < count; i++, u += du, v8 += dv8, shade += ds) {
         // The interpolated shade runs a little past 0..31 at the ends of a span; the row is held to the
         // table's 32 rows instead of reading texels as colours.
         int32_t row = int32_t(shade) >> 16;
         row = row < 0 ? 0 : (row > 31 ? 31 : row);
-        dst[i] = Span_Shade(tex, uint32_t(row), tex.texels[a.Texel()]);
+        dst[i] = Span_Row_Colour(shades + 2 + uint32_t(row) * 1024, texels[Span_Texel_Offset_V8(u, v8)]);
     }
+}
+
+} // namespace
+
+void Span_Affine_Gouraud(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
+{
+    // A lit mesh's spans are a few pixels each, nearly all with their shade inside the table's rows: such
+    // a span is drawn by an instance for its length, without a loop, and from as few values as the
+    // pixels need (the shading table found from the texels), so that the call saves few registers.
+    const uint8_t *s = Work_Area + surface;
+    const uint8_t *texels = Work_Area + uint32_t(P_Get32(s + SURF_TEXTURE));
+    const uint32_t ds = uint32_t(P_Get32(s + SURF_GOURAUD_SHADE_X));
+    const uint32_t du = uint32_t(P_Get32(s + SURF_U_X)), dv8 = uint32_t(P_Get32(s + SURF_V_X)) << 8;
+    uint32_t shade0 = uint32_t(P_Get32(s + SURF_GOURAUD_SHADE));
+    uint32_t u0 = uint32_t(P_Get32(s + SURF_U));
+    uint32_t v80 = uint32_t(P_Get32(s + SURF_V)) << 8;
+    // As Span_Affine_Walk: a span that starts right of the edge's column moves on by whole columns (a
+    // mesh's spans start at their edge's column).
+    const int32_t dx = x_start - (P_Get32(s + SURF_X) >> 12);
+    if (dx > 0) [[unlikely]] {
+        shade0 += uint32_t(dx) * ds;
+        u0 += uint32_t(dx) * du;
+        v80 += uint32_t(dx) * dv8;
+    }
+    // True when drawn: the shade of the first pixel and of the last inside the 32 rows holds it inside
+    // them in between without wrapping; the row's offset in the table is then the shade shifted down to
+    // 1024 a row.
+    const auto pixels = [&](auto n) {
+        constexpr int32_t length = decltype(n)::value;
+        if (uint64_t(int64_t(int32_t(shade0)) + int64_t(length - 1) * int32_t(ds)) >= (32u << 16)) {
+            return false;
+        }
+        uint32_t u = u0, v8 = v80, shade = shade0;
+#pragma GCC unroll 8
+        for (int32_t i = 0; i < length; i++, u += du, v8 += dv8, shade += ds) {
+            const uint8_t texel = texels[Span_Texel_Offset_V8(u, v8)];
+            dst[i] = Span_Row_Colour(texels - SPAN_SHADE_TABLE_BYTES + 2 + ((shade >> 6) & ~0x3FFu), texel);
+        }
+        return true;
+    };
+    if (shade0 < (32u << 16)) {
+        switch (count) {
+        case 1: if (pixels(std::integral_constant<int32_t, 1>{})) return; break;
+        case 2: if (pixels(std::integral_constant<int32_t, 2>{})) return; break;
+        case 3: if (pixels(std::integral_constant<int32_t, 3>{})) return; break;
+        case 4: if (pixels(std::integral_constant<int32_t, 4>{})) return; break;
+        case 5: if (pixels(std::integral_constant<int32_t, 5>{})) return; break;
+        case 6: if (pixels(std::integral_constant<int32_t, 6>{})) return; break;
+        case 7: if (pixels(std::integral_constant<int32_t, 7>{})) return; break;
+        default: break;
+        }
+    }
+    Span_Affine_Gouraud_Wide(dst, count, texels, u0, v80, shade0, du, dv8, ds);
 }
 
 void Span_Affine8(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
