@@ -324,17 +324,24 @@ void XForm_Norms(Addr o)
 
 void Cull_Faces(Addr o)
 {
-    for (Addr node = W_GetAddr(o + offsetof(OBJ_Record, prims_a)); node != 0;
-         node = W_GetAddr(node + offsetof(OBJ_PrimNode, next))) {
-        W_SetAddr(node + offsetof(OBJ_PrimNode, face_chain), W_GetAddr(node + offsetof(OBJ_PrimNode, faces)));
-        for (Addr face = W_GetAddr(node + offsetof(OBJ_PrimNode, face_chain)); face != 0;
-             face = W_GetAddr(face + offsetof(OBJ_Face, next))) {
-            nb_faces_tested++;
-            uint8_t *fp = W_Ptr(face);
+    // The work area's base and the counters in locals over a node's faces: a store through a record's
+    // bytes may alias any global, which would then be read again, and counted in memory, at every face.
+    // The area stays where it is while faces are clipped; the counters are brought up to date after each
+    // node.
+    uint8_t *const base = Work_Area;
+    const auto get = [base](Addr a) {
+        assert(W_Fits(a, 4));
+        return Addr(P_Get32(base + a));
+    };
+    for (Addr node = get(o + offsetof(OBJ_Record, prims_a)); node != 0; node = get(node + offsetof(OBJ_PrimNode, next))) {
+        P_Set32(base + node + offsetof(OBJ_PrimNode, face_chain), int32_t(get(node + offsetof(OBJ_PrimNode, faces))));
+        int32_t tested = 0, front = 0, drawn = 0;
+        for (Addr face = get(node + offsetof(OBJ_PrimNode, face_chain)); face != 0; face = get(face + offsetof(OBJ_Face, next))) {
+            tested++;
+            uint8_t *fp = base + face;
             uint32_t flags = uint32_t(P_Get32(fp));
-            uint8_t *vx[3] = {W_Ptr(W_GetAddr(face + offsetof(OBJ_Face, v0))),
-                              W_Ptr(W_GetAddr(face + offsetof(OBJ_Face, v1))),
-                              W_Ptr(W_GetAddr(face + offsetof(OBJ_Face, v2)))};
+            uint8_t *vx[3] = {base + get(face + offsetof(OBJ_Face, v0)), base + get(face + offsetof(OBJ_Face, v1)),
+                              base + get(face + offsetof(OBJ_Face, v2))};
             bool back;
             if ((flags & FACE_WINDING) != 0) {
                 float a[3], b[3], c[3];
@@ -353,8 +360,8 @@ void Cull_Faces(Addr o)
                 s = s + (a[2] / 16.0f) * (mz / 16.0f);
                 back = s >= 0.0f;
             } else {
-                const Addr normal = W_GetAddr(face + offsetof(OBJ_Face, normal));
-                const int64_t eye = normal == 0 ? 0 : W_Get32(normal + offsetof(OBJ_Normal, w));
+                const Addr normal = get(face + offsetof(OBJ_Face, normal));
+                const int64_t eye = normal == 0 ? 0 : P_Get32(base + normal + offsetof(OBJ_Normal, w));
                 back = eye - P_Get32(fp + offsetof(OBJ_Face, plane)) < 0;
             }
             if (back) {
@@ -362,7 +369,7 @@ void Cull_Faces(Addr o)
                 continue;
             }
             flags &= FACE_WINDING;
-            nb_faces_front++;
+            front++;
             const uint32_t f0 = uint32_t(P_Get32(vx[0])), f1 = uint32_t(P_Get32(vx[1])), f2 = uint32_t(P_Get32(vx[2]));
             const uint32_t all = f0 & f1 & f2, any = f0 | f1 | f2;
             if ((all & 0x3F) != 0 || (any & VTX_FAR) != 0) {
@@ -370,7 +377,7 @@ void Cull_Faces(Addr o)
                 continue;
             }
             P_Set32(fp, int32_t(flags));
-            nb_faces_drawn++;
+            drawn++;
             if ((any & VTX_NEAR) != 0) {
                 nb_faces_clipped++;
                 Clip_Face_Near(node, o, face);
@@ -380,6 +387,9 @@ void Cull_Faces(Addr o)
                 }
             }
         }
+        nb_faces_tested += tested;
+        nb_faces_front += front;
+        nb_faces_drawn += drawn;
     }
 }
 
