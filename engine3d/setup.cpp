@@ -171,7 +171,8 @@ template <Family family>
     const __m128d uv_a = _mm_cvtepi32_pd(pair(a));
     __m128 change = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtepi32_pd(pair(b)), uv_a));
     if (family == FAMILY_GOURAUD) {
-        change = _mm_movelh_ps(change, _mm_set_ss(float(int64_t(b.shade) - a.shade)));
+        // The shade's change in lane 2 (and again in lane 3, which nothing reads).
+        change = _mm_movelh_ps(change, _mm_set1_ps(float(int64_t(b.shade) - a.shade)));
     }
     const __m128i steps = _mm_cvttps_epi32(_mm_div_ps(change, _mm_set1_ps(float(rows))));
     const __m128d half = _mm_set1_pd(0.5);
@@ -334,6 +335,18 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
                 fv.shade = lit ? Shade_Level(light) : Shade_Level(shade_word & 0xFF);
             }
             const bool smooth = family == FAMILY_GOURAUD || family == FAMILY_PERSP_GOURAUD;
+#if defined(__SSE2__)
+            // The corners' shade levels from their light bytes at once, in 16.16 (the face's own light
+            // byte rides along in lane 0): each byte held at 31 and taken from 31, as Shade_Level does.
+            alignas(16) int32_t corner_shades[4];
+            if (smooth) {
+                const __m128i top = _mm_set1_epi8(31), zero = _mm_setzero_si128();
+                const __m128i bytes = _mm_cvtsi32_si128(Face_Get<int32_t>(fp, offsetof(OBJ_Face, light)));
+                const __m128i levels = _mm_sub_epi8(top, _mm_min_epu8(bytes, top));
+                _mm_store_si128(reinterpret_cast<__m128i *>(corner_shades),
+                                _mm_slli_epi32(_mm_unpacklo_epi16(_mm_unpacklo_epi8(levels, zero), zero), 16));
+            }
+#endif
             for (int i = 0; i < 3; i++) {
                 // A missing item, or one past the area's end, gives 0 and 0.
                 const Addr item = Face_Get<Addr>(fp, offsetof(OBJ_Face, uv) + size_t(i) * 4);
@@ -341,7 +354,11 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
                 c[i].u = P_Get32(uv);
                 c[i].v = P_Get32(uv + 4);
                 if (smooth) {
+#if defined(__SSE2__)
+                    c[i].shade = corner_shades[i + 1];
+#else
                     c[i].shade = int32_t(uint32_t(Shade_Level(fp[offsetof(OBJ_Face, corner_light) + size_t(i)])) << 16);
+#endif
                 }
             }
             float row_unused;
@@ -363,8 +380,9 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
                 const auto shade = [&c](int i, int j) {
                     return smooth ? float(int64_t(c[i].shade) - c[j].shade) : 0.0f;
                 };
-                const __m128 d10 = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(uv(1), uv(0))), _mm_set_ss(shade(1, 0)));
-                const __m128 d21 = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(uv(2), uv(1))), _mm_set_ss(shade(2, 1)));
+                // The shade's differences in lane 2, and again in lane 3, which nothing reads.
+                const __m128 d10 = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(uv(1), uv(0))), _mm_set1_ps(shade(1, 0)));
+                const __m128 d21 = _mm_movelh_ps(_mm_cvtpd_ps(_mm_sub_pd(uv(2), uv(1))), _mm_set1_ps(shade(2, 1)));
                 const __m128 col = _mm_mul_ps(_mm_sub_ps(_mm_mul_ps(_mm_set1_ps(float(dy21)), d10),
                                                          _mm_mul_ps(_mm_set1_ps(float(dy10)), d21)),
                                               _mm_set1_ps(inv));
