@@ -70,20 +70,26 @@ void Draw_Span_List(uint16_t *line, const SPAN_Record *last)
     Span_Line = line;
     const int32_t left = OBJ_View.view_x;
     const int32_t right = OBJ_View.view_x + OBJ_View.view_width;
+    // The buffer's start in a local: a routine's stores may alias the global, which would be read again
+    // after every span.
+    const SPAN_Record *const first = Span_Buffer;
     // The walk ends at entry 0 whatever it holds, so a list cannot lead it off the buffer; a type -1
-    // record of positive width ends it sooner.
+    // record of positive width ends it sooner. A record of no width draws nothing, cut to the viewport
+    // or not.
     for (const SPAN_Record *r = last;; r--) {
-        const int32_t type = r->type;
-        // Spans are cut to the viewport's columns, so a far-off edge cannot draw outside the line.
-        const int32_t x_start = r->x_start < left ? left : r->x_start;
-        const int32_t x_end = r->x_end > right ? right : r->x_end;
-        if (type == -1 && r->x_end > r->x_start) {
-            return;
+        if (r->x_end > r->x_start) {
+            const int32_t type = r->type;
+            if (type == -1) {
+                return;
+            }
+            // Spans are cut to the viewport's columns, so a far-off edge cannot draw outside the line.
+            const int32_t x_start = r->x_start < left ? left : r->x_start;
+            const int32_t x_end = r->x_end > right ? right : r->x_end;
+            if (x_end > x_start && uint32_t(type) - uint32_t(Span_Type_First) <= uint32_t(Span_Type_Last - Span_Type_First)) {
+                Span_Routines[type - Span_Type_First](line + x_start, x_end - x_start, x_start, r->surface);
+            }
         }
-        if (x_end > x_start && type >= Span_Type_First && type <= Span_Type_Last) {
-            Span_Routines[type - Span_Type_First](line + x_start, x_end - x_start, x_start, r->surface);
-        }
-        if (r == Span_Buffer) {
+        if (r == first) {
             return;
         }
     }

@@ -73,6 +73,12 @@ TEST_F(SpanListTest, AnEndMarkerAboveEntryZeroEndsTheList)
     RecordAll();
     Draw_Span_List(line, List({{10, 0, 1, 100}, {5, 4, -1, 0}, {40, 30, 2, 400}}));
     EXPECT_EQ(calls, (std::vector<Call>{{30, 10, 30, 400}}));
+
+    // Its width counts before the cut to the viewport: a marker wholly left of the viewport still ends it.
+    calls.clear();
+    Set_Viewport(100, 240, 20, 0, 640);
+    Draw_Span_List(line, List({{60, 40, 1, 100}, {5, 4, -1, 0}, {90, 70, 2, 400}}));
+    EXPECT_EQ(calls, (std::vector<Call>{{70, 20, 70, 400}}));
 }
 
 TEST_F(SpanListTest, TypesOutsideTheTableAreSkippedAndSpansCutToTheViewport)
