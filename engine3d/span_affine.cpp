@@ -133,9 +133,9 @@ void Span_Key_Blend_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32
 namespace {
 
 // A Gouraud span that the short instances of Span_Affine_Gouraud do not draw: longer than they go, or
-// with a shade that leaves the table's rows somewhere along it. Kept out of line, so that the short
-// span's call saves no registers for it.
-// It starts from the texels, u, v shifted up by 8 and the shade where the span starts, and their steps.
+// with a shade that leaves the table's rows somewhere along it. It starts from the values the caller has
+// read: the texels, u, v shifted up by 8 and the shade where the span starts, with their steps per
+// column. Kept out of line, so that the short spans' path saves fewer registers for it.
 [[gnu::noinline]] void Span_Affine_Gouraud_Wide(uint16_t *dst, int32_t count, const uint8_t *texels, uint32_t u,
                                                 uint32_t v8, uint32_t shade, uint32_t du, uint32_t dv8, uint32_t ds)
 {
