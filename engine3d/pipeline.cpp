@@ -8,6 +8,10 @@
 // 64 bits; sums that only absurd data overflows wrap, as the 32-bit original did.
 #include "engine3d/pipeline.h"
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/fconv.h"
 #include "core/wrap.h"
 #include "engine3d/clip.h"
@@ -46,37 +50,72 @@ uint32_t Side_Bits(int32_t z, float x, float y)
 
 } // namespace
 
-uint32_t Screen_Bits(int32_t x, int32_t y)
+namespace {
+
+// The view's projection and screen bounds, read once for a pass over many vertices: a store through a
+// vertex's bytes may alias the view, which would otherwise be read again at every vertex.
+struct Projection {
+    float focal_x, focal_y;
+    float centre_x, centre_y; // as the sums take them
+    int32_t left, top;
+    int64_t right, bottom;
+};
+
+Projection View_Projection()
+{
+    return {OBJ_View.focal_x,
+            OBJ_View.focal_y,
+            float(OBJ_View.centre_x),
+            float(OBJ_View.centre_y),
+            OBJ_View.view_x,
+            OBJ_View.view_y,
+            int64_t(OBJ_View.view_x) + OBJ_View.view_width,
+            int64_t(OBJ_View.view_y) + OBJ_View.view_height};
+}
+
+inline uint32_t Screen_Bits_In(int32_t x, int32_t y, const Projection &p)
 {
     uint32_t bits = 0;
-    if (x < OBJ_View.view_x) {
+    if (x < p.left) {
         bits |= VTX_LEFT;
-    } else if (int64_t(x) > int64_t(OBJ_View.view_x) + OBJ_View.view_width) {
+    } else if (int64_t(x) > p.right) {
         bits |= VTX_RIGHT;
     }
-    if (y <= OBJ_View.view_y) {
+    if (y <= p.top) {
         bits |= VTX_ABOVE;
-    } else if (int64_t(y) > int64_t(OBJ_View.view_y) + OBJ_View.view_height) {
+    } else if (int64_t(y) > p.bottom) {
         bits |= VTX_BELOW;
     }
     return bits;
 }
 
-void Project_Vertex(uint8_t *v)
+inline void Project_Vertex_In(uint8_t *v, const Projection &p)
 {
     const float x = P_GetF(v + offsetof(OBJ_Vertex, camera));
     const float y = P_GetF(v + offsetof(OBJ_Vertex, camera) + 4);
     const float z = P_GetF(v + offsetof(OBJ_Vertex, camera) + 8);
-    P_SetF(v + offsetof(OBJ_Vertex, inverse_depth), 1073741824.0f / z);
-    float sx = x * OBJ_View.focal_x;
-    sx = sx / z;
-    sx = sx + float(OBJ_View.centre_x);
-    float sy = y * OBJ_View.focal_y;
-    sy = sy / z;
-    sy = sy + float(OBJ_View.centre_y);
+    const float fx = x * p.focal_x, fy = y * p.focal_y;
+#if defined(__SSE2__)
+    // The three divisions by z in one, each lane rounding as its own division would.
+    const __m128 q = _mm_div_ps(_mm_setr_ps(1073741824.0f, fx, fy, 1.0f), _mm_set1_ps(z));
+    const float inverse = _mm_cvtss_f32(q);
+    const float sx = _mm_cvtss_f32(_mm_shuffle_ps(q, q, 1)) + p.centre_x;
+    const float sy = _mm_cvtss_f32(_mm_shuffle_ps(q, q, 2)) + p.centre_y;
+#else
+    const float inverse = 1073741824.0f / z;
+    const float sx = fx / z + p.centre_x;
+    const float sy = fy / z + p.centre_y;
+#endif
+    P_SetF(v + offsetof(OBJ_Vertex, inverse_depth), inverse);
     P_Set32(v + offsetof(OBJ_Vertex, screen_x), trunc_i32(sx));
     P_Set32(v + offsetof(OBJ_Vertex, screen_y), trunc_i32(sy));
 }
+
+} // namespace
+
+uint32_t Screen_Bits(int32_t x, int32_t y) { return Screen_Bits_In(x, y, View_Projection()); }
+
+void Project_Vertex(uint8_t *v) { Project_Vertex_In(v, View_Projection()); }
 
 void Process_Obj(Addr o)
 {
@@ -400,16 +439,19 @@ void Project_Verts(Addr o)
     if (count <= 0 || vertices == 0) {
         return;
     }
+    const Projection p = View_Projection();
+    int32_t projected = 0;
     uint8_t *v = W_Ptr(vertices);
     for (int32_t i = 0; i < count; i++, v += sizeof(OBJ_Vertex)) {
         const uint32_t flags = uint32_t(P_Get32(v));
         if ((flags & VTX_PROJECT) == 0) {
             continue;
         }
-        Project_Vertex(v);
-        const uint32_t bits = Screen_Bits(P_Get32(v + offsetof(OBJ_Vertex, screen_x)),
-                                          P_Get32(v + offsetof(OBJ_Vertex, screen_y)));
+        Project_Vertex_In(v, p);
+        const uint32_t bits = Screen_Bits_In(P_Get32(v + offsetof(OBJ_Vertex, screen_x)),
+                                             P_Get32(v + offsetof(OBJ_Vertex, screen_y)), p);
         P_Set32(v, int32_t((flags & 0xF0) | bits));
-        nb_verts_projected++;
+        projected++;
     }
+    nb_verts_projected += projected;
 }
