@@ -236,9 +236,14 @@ bool Fix_Chain(uint8_t *run)
     return moved;
 }
 
-// Steps 1 to 7 of a row: retire, start, replace, advance and sort. Gives 1 when a run of a
-// translucent-line type was advanced.
-bool Prepare_Row(int32_t y)
+// What Prepare_Row found among the row's runs.
+enum : uint32_t {
+    ROW_TRANSLUCENT = 1, // a run of a translucent-line type was advanced
+    ROW_ODD_TYPE = 2,    // a run whose type the span list's walk does not draw from its table, or ends at
+};
+
+// Steps 1 to 7 of a row: retire, start, replace, advance and sort.
+uint32_t Prepare_Row(int32_t y)
 {
     uint8_t *left = W_Ptr(Left_Sentinel);
     RUN_SET(W_Ptr(Right_Sentinel), behind, Addr(0));
@@ -296,6 +301,7 @@ bool Prepare_Row(int32_t y)
     }
 
     bool translucent = false;
+    bool odd_type = false;
     // Runs wait here for others of their group, to be advanced beside them.
     uint8_t *waiting[Max_Walks];
     int waiting_count = 0;
@@ -315,6 +321,8 @@ bool Prepare_Row(int32_t y)
         Run_Group group = Run_Group_Of(type);
         if (group == GROUP_NONE) {
             Fix_Chain(r);
+            // Every type of a group is drawn from the table.
+            odd_type = odd_type || !Span_Type_Drawn(type);
         } else {
             if (waiting_count == Max_Walks || (waiting_count > 0 && waiting_group != group)) {
                 Advance_Runs(waiting, waiting_count, waiting_group);
@@ -348,7 +356,7 @@ bool Prepare_Row(int32_t y)
         }
         a = next;
     }
-    return translucent;
+    return (translucent ? ROW_TRANSLUCENT : 0u) | (odd_type ? ROW_ODD_TYPE : 0u);
 }
 
 bool Inside_View(int32_t column)
@@ -554,9 +562,9 @@ void Scan_Pass(uint16_t *frame)
     const int32_t top = OBJ_View.view_y;
     const int64_t end = int64_t(top) + OBJ_View.view_height;
     for (int32_t y = top; y < end; y++) {
-        bool translucent = Prepare_Row(y);
-        if (!translucent) {
-            Scan_Resolve_Line(line);
+        const uint32_t found = Prepare_Row(y);
+        if ((found & ROW_TRANSLUCENT) == 0) {
+            Scan_Resolve_Line(line, (found & ROW_ODD_TYPE) == 0);
         } else if (Use_Row_Buffer == 0) {
             Scan_Resolve_Line_Ext(line);
         } else {
@@ -599,13 +607,13 @@ void Scan_Pass_Line(uint16_t *frame)
             r++;
             out += screen;
         }
-        bool translucent = Prepare_Row(y);
+        const uint32_t found = Prepare_Row(y);
         bool dropped = row_entry(r) < 0;
         if (!dropped) {
-            if (translucent) {
+            if ((found & ROW_TRANSLUCENT) != 0) {
                 Scan_Resolve_Line_Ext(Row_Buffer);
             } else {
-                Scan_Resolve_Line(Row_Buffer);
+                Scan_Resolve_Line(Row_Buffer, (found & ROW_ODD_TYPE) == 0);
             }
             copy_to(out);
         }

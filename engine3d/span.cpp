@@ -88,3 +88,20 @@ void Draw_Span_List(uint16_t *line, const SPAN_Record *last)
         }
     }
 }
+
+void Draw_Span_List_Inside(uint16_t *line, const SPAN_Record *last)
+{
+    assert(last >= Span_Buffer && last < Span_Buffer + Span_Buffer_Records);
+    Span_Line = line;
+    // The routines never move the buffer: its start is read once.
+    const SPAN_Record *const first = Span_Buffer;
+    for (const SPAN_Record *r = last; r != first; r--) {
+        const int32_t x_start = r->x_start;
+        if (r->x_end > x_start) {
+            const int32_t count = r->x_end - x_start;
+            assert(x_start >= OBJ_View.view_x && r->x_end <= OBJ_View.view_x + OBJ_View.view_width);
+            assert(Span_Type_Drawn(r->type));
+            Span_Routines[r->type - Span_Type_First](line + x_start, count, x_start, r->surface);
+        }
+    }
+}
