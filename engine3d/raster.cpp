@@ -105,12 +105,32 @@ Chain_Walk Start_Walk(uint8_t *run)
     return {run, first, first, INT32_MIN, 0}; // nothing lies left of the first edge
 }
 
-// One edge of a walk. The edges are reached from the work area's base read once by the caller: stores
-// through the records could alias the global pointer.
-template <Run_Group group> inline void Step_Edge(Chain_Walk &w, uint8_t *const base)
+// The next edge of a chain. A walk alone waits on each link in turn: a load that adds the work area's
+// base and the edge's offset itself is a step shorter than one from the edge's address formed first,
+// which the compiler forms once for all the fields the step reads. Two walks side by side overlap their
+// waits, and there the plain read measured as fast.
+template <bool alone> inline Addr Chain_Next(const uint8_t *base, Addr at)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (alone) {
+        const uint8_t *link = base + at + offsetof(SPAN_Surface, next_right);
+        Addr next;
+        asm("movl %c3(%1,%2), %0"
+            : "=r"(next)
+            : "r"(base), "r"(uint64_t(at)), "i"(offsetof(SPAN_Surface, next_right)),
+              "m"(*reinterpret_cast<const char(*)[sizeof(Addr)]>(link)));
+        return next;
+    }
+#endif
+    return EDGE_GET(base + at, next_right);
+}
+
+// One edge of a walk (`alone`: no other walk beside it). The edges are reached from the work area's base
+// read once by the caller: stores through the records could alias the global pointer.
+template <Run_Group group, bool alone> inline void Step_Edge(Chain_Walk &w, uint8_t *const base)
 {
     uint8_t *e = base + w.at;
-    const Addr next = EDGE_GET(e, next_right);
+    const Addr next = Chain_Next<alone>(base, w.at);
     int32_t x = int32_t(uint32_t(EDGE_GET(e, x)) + uint32_t(EDGE_GET(e, x_step)));
     w.right_x = x;
     if (w.before > x) {
@@ -169,12 +189,12 @@ template <Run_Group group, int count> void Advance_Together(uint8_t *const *runs
             break;
         }
         for (int k = 0; k < count; k++) {
-            Step_Edge<group>(w[k], base);
+            Step_Edge<group, count == 1>(w[k], base);
         }
     }
     for (int k = 0; k < count; k++) {
         while (w[k].at != 0) {
-            Step_Edge<group>(w[k], base);
+            Step_Edge<group, true>(w[k], base);
         }
         Finish_Walk(w[k], base);
     }
