@@ -105,12 +105,32 @@ Chain_Walk Start_Walk(uint8_t *run)
     return {run, first, first, INT32_MIN, 0}; // nothing lies left of the first edge
 }
 
-// One edge of a walk. The edges are reached from the work area's base read once by the caller: stores
-// through the records could alias the global pointer.
-template <Run_Group group> inline void Step_Edge(Chain_Walk &w, uint8_t *const base)
+// The next edge of a chain. A walk alone waits on each link in turn: a load that adds the work area's
+// base and the edge's offset itself is a step shorter than one from the edge's address formed first,
+// which the compiler forms once for all the fields the step reads. Two walks side by side overlap their
+// waits, and there the plain read measured as fast.
+template <bool alone> inline Addr Chain_Next(const uint8_t *base, Addr at)
+{
+#if defined(__x86_64__) && defined(__GNUC__)
+    if constexpr (alone) {
+        const uint8_t *link = base + at + offsetof(SPAN_Surface, next_right);
+        Addr next;
+        asm("movl %c3(%1,%2), %0"
+            : "=r"(next)
+            : "r"(base), "r"(uint64_t(at)), "i"(offsetof(SPAN_Surface, next_right)),
+              "m"(*reinterpret_cast<const char(*)[sizeof(Addr)]>(link)));
+        return next;
+    }
+#endif
+    return EDGE_GET(base + at, next_right);
+}
+
+// One edge of a walk (`alone`: no other walk beside it). The edges are reached from the work area's base
+// read once by the caller: stores through the records could alias the global pointer.
+template <Run_Group group, bool alone> inline void Step_Edge(Chain_Walk &w, uint8_t *const base)
 {
     uint8_t *e = base + w.at;
-    const Addr next = EDGE_GET(e, next_right);
+    const Addr next = Chain_Next<alone>(base, w.at);
     int32_t x = int32_t(uint32_t(EDGE_GET(e, x)) + uint32_t(EDGE_GET(e, x_step)));
     w.right_x = x;
     if (w.before > x) {
@@ -169,12 +189,12 @@ template <Run_Group group, int count> void Advance_Together(uint8_t *const *runs
             break;
         }
         for (int k = 0; k < count; k++) {
-            Step_Edge<group>(w[k], base);
+            Step_Edge<group, count == 1>(w[k], base);
         }
     }
     for (int k = 0; k < count; k++) {
         while (w[k].at != 0) {
-            Step_Edge<group>(w[k], base);
+            Step_Edge<group, true>(w[k], base);
         }
         Finish_Walk(w[k], base);
     }
@@ -236,9 +256,14 @@ bool Fix_Chain(uint8_t *run)
     return moved;
 }
 
-// Steps 1 to 7 of a row: retire, start, replace, advance and sort. Gives 1 when a run of a
-// translucent-line type was advanced.
-bool Prepare_Row(int32_t y)
+// What Prepare_Row found among the row's runs.
+enum : uint32_t {
+    ROW_TRANSLUCENT = 1, // a run of a translucent-line type was advanced
+    ROW_ODD_TYPE = 2,    // a run whose type the span list's walk does not draw from its table, or ends at
+};
+
+// Steps 1 to 7 of a row: retire, start, replace, advance and sort.
+uint32_t Prepare_Row(int32_t y)
 {
     uint8_t *left = W_Ptr(Left_Sentinel);
     RUN_SET(W_Ptr(Right_Sentinel), behind, Addr(0));
@@ -296,6 +321,7 @@ bool Prepare_Row(int32_t y)
     }
 
     bool translucent = false;
+    bool odd_type = false;
     // Runs wait here for others of their group, to be advanced beside them.
     uint8_t *waiting[Max_Walks];
     int waiting_count = 0;
@@ -315,6 +341,8 @@ bool Prepare_Row(int32_t y)
         Run_Group group = Run_Group_Of(type);
         if (group == GROUP_NONE) {
             Fix_Chain(r);
+            // Every type of a group is drawn from the table.
+            odd_type = odd_type || !Span_Type_Drawn(type);
         } else {
             if (waiting_count == Max_Walks || (waiting_count > 0 && waiting_group != group)) {
                 Advance_Runs(waiting, waiting_count, waiting_group);
@@ -348,7 +376,7 @@ bool Prepare_Row(int32_t y)
         }
         a = next;
     }
-    return translucent;
+    return (translucent ? ROW_TRANSLUCENT : 0u) | (odd_type ? ROW_ODD_TYPE : 0u);
 }
 
 bool Inside_View(int32_t column)
@@ -554,9 +582,9 @@ void Scan_Pass(uint16_t *frame)
     const int32_t top = OBJ_View.view_y;
     const int64_t end = int64_t(top) + OBJ_View.view_height;
     for (int32_t y = top; y < end; y++) {
-        bool translucent = Prepare_Row(y);
-        if (!translucent) {
-            Scan_Resolve_Line(line);
+        const uint32_t found = Prepare_Row(y);
+        if ((found & ROW_TRANSLUCENT) == 0) {
+            Scan_Resolve_Line(line, (found & ROW_ODD_TYPE) == 0);
         } else if (Use_Row_Buffer == 0) {
             Scan_Resolve_Line_Ext(line);
         } else {
@@ -599,13 +627,13 @@ void Scan_Pass_Line(uint16_t *frame)
             r++;
             out += screen;
         }
-        bool translucent = Prepare_Row(y);
+        const uint32_t found = Prepare_Row(y);
         bool dropped = row_entry(r) < 0;
         if (!dropped) {
-            if (translucent) {
+            if ((found & ROW_TRANSLUCENT) != 0) {
                 Scan_Resolve_Line_Ext(Row_Buffer);
             } else {
-                Scan_Resolve_Line(Row_Buffer);
+                Scan_Resolve_Line(Row_Buffer, (found & ROW_ODD_TYPE) == 0);
             }
             copy_to(out);
         }

@@ -192,10 +192,15 @@ void Draw_Counters(uint16_t *line, int32_t runs, int32_t spans)
     }
 }
 
-void Finish_Row(uint16_t *line, int32_t runs)
+// `inside`: every span written lies inside the viewport's columns and has a type the table draws.
+void Finish_Row(uint16_t *line, int32_t runs, bool inside = false)
 {
     In_Row = false;
-    Draw_Span_List(line, Span_Write_Pos);
+    if (inside) {
+        Draw_Span_List_Inside(line, Span_Write_Pos);
+    } else {
+        Draw_Span_List(line, Span_Write_Pos);
+    }
     if (Debug_Level > 0) {
         Draw_Counters(line, runs, int32_t(Span_Write_Pos - Span_Buffer));
     }
@@ -207,6 +212,7 @@ struct Row_Spans {
     SPAN_Record *out = Span_Write_Pos;
     SPAN_Record *const full = Span_Buffer + (Span_Buffer_Records - 1);
     const int32_t right_column = Right_Column;
+    int32_t leftmost = INT32_MAX; // the least x start written
 
     // A span for the columns [x start, x end). The list ends at the buffer's last record; nothing is
     // drawn past the viewport, nor past the row buffer when the row is drawn there. False when full.
@@ -216,6 +222,7 @@ struct Row_Spans {
             return false;
         }
         *++out = SPAN_Record{x_end > right_column ? right_column : x_end, x_start, type, surface};
+        leftmost = x_start < leftmost ? x_start : leftmost;
         return true;
     }
     void Close() const { Span_Write_Pos = out; }
@@ -268,7 +275,7 @@ Addr Span_Insert_By_Depth(Addr head, Addr newcomer, int32_t x)
     return Insert_Behind(head, newcomer, x, false);
 }
 
-void Scan_Resolve_Line(uint16_t *line)
+void Scan_Resolve_Line(uint16_t *line, bool drawn_types)
 {
     const Row_Start row = Begin_Row(line);
     Addr f = Left_Sentinel;
@@ -389,7 +396,14 @@ void Scan_Resolve_Line(uint16_t *line)
     }
     Budget = budget;
     spans.Close();
-    Finish_Row(line, runs);
+    // The spans' types are those of the runs they come from: the row's runs were seen to by the caller,
+    // the fixed runs are seen to here. The spans end at the right column at the latest.
+    const int32_t view_left = OBJ_View.view_x;
+    const int32_t view_right = OBJ_View.view_x + OBJ_View.view_width;
+    const bool inside = drawn_types && spans.leftmost >= view_left && spans.right_column <= view_right &&
+                        Span_Type_Drawn(RUN_GET(base + Left_Sentinel, type)) &&
+                        Span_Type_Drawn(RUN_GET(base + Background_Surface, type));
+    Finish_Row(line, runs, inside);
 }
 
 // Rows with translucent runs: a translucent run's span is written before the spans of what lies behind

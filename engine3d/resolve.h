@@ -4,7 +4,9 @@
 
 #include "engine3d/records.h"
 
-void Scan_Resolve_Line(uint16_t *line);
+// An opaque row. `drawn_types`: the caller found every run of the row of a type the span list's walk
+// draws from its table (not -1, which ends the walk), so that the list may be drawn without its tests.
+void Scan_Resolve_Line(uint16_t *line, bool drawn_types = false);
 void Scan_Resolve_Line_Ext(uint16_t *line);
 
 Addr Span_Insert_Opaque(Addr front, Addr newcomer, int32_t x);

@@ -23,6 +23,14 @@ extern Span_Routine Span_Routines[Span_Routine_Count];
 // entry 0.
 void Draw_Span_List(uint16_t *line, const SPAN_Record *last);
 
+// A type the list's walk draws with the table's entry, and does not end at.
+inline bool Span_Type_Drawn(int32_t type) { return type >= Span_Type_First && type <= Span_Type_Last && type != -1; }
+
+// Draws a list as Draw_Span_List does, without its cuts and tests, where the opaque resolver found them
+// needless: every record from `last` down to entry 1 lies inside the viewport's columns and has a type of
+// the table other than -1, and entry 0 ends the list. Records of width 0 or less are passed over.
+void Draw_Span_List_Inside(uint16_t *line, const SPAN_Record *last);
+
 // Type -1's entry. The walk stops at a type -1 record before calling anything, so it draws nothing.
 void Span_List_End(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface);
 

@@ -56,7 +56,10 @@ void Span_Affine_Short(uint16_t *dst, int32_t count, int32_t x_start, const uint
 
 void Span_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
 {
-    const uint8_t *s = W_Ptr(surface);
+    // A listed span always names its edge: the base is added without W_Ptr's test for none, and the
+    // texture's offset then adds to the same base read once.
+    assert(surface != 0 && surface <= Work_Size);
+    const uint8_t *s = Work_Area + surface;
     // On a short span the set-up of the vector lanes costs more than it saves.
     if (count < Span_Group_Threshold) {
         Span_Affine_Short(dst, count, x_start, s);

@@ -1,5 +1,7 @@
 // The visibility resolver: the nearer-than rule, the two insertions into the depth chain, and the span
 // lists of rows with opaque and translucent runs, read from the span buffer.
+#include <array>
+
 #include "tests/engine3d/raster_fixture.h"
 
 namespace raster_test {
@@ -243,6 +245,45 @@ TEST_F(Resolver, ARunOfSeveralFacesMetByTheNextRun)
         }
         EXPECT_EQ(Drawn_List(), expected);
     }
+}
+
+// What an opaque row draws is its list walked from the last record: a span whose type ends the list
+// (-1) leaves every span before it undrawn, one of a type outside the table is passed over. Both scan
+// passes, with the odd type on a face and on the background.
+TEST_F(Resolver, AnOpaqueRowDrawsItsListFromTheLastRecord)
+{
+    struct Case {
+        int32_t right_type, background_type;
+        std::vector<std::array<int32_t, 3>> drawn; // x start, count, type, in the order drawn
+    };
+    const std::vector<Case> cases = {
+        {1, 14, {{40, 24, 14}, {30, 10, 1}, {20, 10, 14}, {10, 10, 1}, {0, 10, 14}}},
+        {-1, 14, {{40, 24, 14}}},
+        {40, 14, {{40, 24, 14}, {20, 10, 14}, {10, 10, 1}, {0, 10, 14}}},
+        {1, -1, {}},
+    };
+    for (const Case &c : cases) {
+        for (bool line_pass : {false, true}) {
+            SCOPED_TRACE(testing::Message() << "right face type " << c.right_type << ", background "
+                                            << c.background_type << (line_pass ? ", through the row buffer" : ""));
+            View(64, 1, 0, 0);
+            Set_Background_Type(c.background_type);
+            Quad(0, 1, 10, 20, 1, 1000.0f);
+            Quad(0, 1, 30, 40, c.right_type, 1000.0f);
+            SpanRecorder rec;
+            if (line_pass) {
+                Pass_Line();
+            } else {
+                Pass();
+            }
+            std::vector<std::array<int32_t, 3>> drawn;
+            for (const RecordedSpan &s : rec.spans()) {
+                drawn.push_back({s.x_start, s.count, s.type});
+            }
+            EXPECT_EQ(drawn, c.drawn);
+        }
+    }
+    Set_Background_Type(14);
 }
 
 // A row of more spans than the buffer holds: the list stops at its last record, and what was emitted
