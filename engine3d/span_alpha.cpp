@@ -238,7 +238,7 @@ template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x
     const Layout &l = Rgb555 ? kLayout555 : kLayout565;
     const Span_Texture tex = Span_Get_Texture(s);
     const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
-    const Blend_Factors &k = Level_Factors[Alpha_Level(s[SURF_COLOUR + 1])];
+    const Blend_Factors &level = Level_Factors[Alpha_Level(s[SURF_COLOUR + 1])];
     Span_Affine_Walk a(s, x_start);
     __m128i colour8 = _mm_setzero_si128();
     const auto gather = [&](auto lane, int32_t, uint32_t at) {
@@ -258,7 +258,7 @@ template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x
             Span_Affine_Lanes4(Span_Affine_Lanes_On(Span_Affine_Lanes_At(a), a, count - 4), gather);
             const __m128i d = load4(at);
             const __m128i keep = load(kKeepLanes + 4 + count);
-            store4(at, _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, Blend8(l, colour8, d, k))));
+            store4(at, _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, Blend8(l, colour8, d, level))));
             return;
         }
         if (x_start + count >= 8) {
@@ -270,13 +270,13 @@ template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x
             Span_Affine_Lanes8(from, 1, gather, [](int32_t) {});
             const __m128i d = load(at);
             const __m128i keep = load(kKeepLanes + count);
-            store(at, _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, Blend8(l, colour8, d, k))));
+            store(at, _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, Blend8(l, colour8, d, level))));
             return;
         }
         alignas(16) uint16_t d8[8] = {};
         std::memcpy(d8, dst, size_t(count) * 2);
         Span_Affine_Groups8(a, 1, gather, [](int32_t) {});
-        _mm_store_si128(reinterpret_cast<__m128i *>(d8), Blend8(l, colour8, _mm_load_si128(reinterpret_cast<const __m128i *>(d8)), k));
+        _mm_store_si128(reinterpret_cast<__m128i *>(d8), Blend8(l, colour8, _mm_load_si128(reinterpret_cast<const __m128i *>(d8)), level));
         std::memcpy(dst, d8, size_t(count) * 2);
         return;
     }
@@ -285,12 +285,12 @@ template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x
     Span_Affine_Lanes lanes = Span_Affine_Lanes_At(a);
     if (more > 4) {
         Span_Affine_Lanes from = Span_Affine_Lanes_On(lanes, a, count - 8);
-        Span_Affine_Lanes8(from, 1, gather, [&](int32_t) { end = Blend8(l, colour8, load(dst + count - 8), k); });
+        Span_Affine_Lanes8(from, 1, gather, [&](int32_t) { end = Blend8(l, colour8, load(dst + count - 8), level); });
     } else if (more > 0) {
         Span_Affine_Lanes4(Span_Affine_Lanes_On(lanes, a, count - 4), gather);
-        end = Blend8(l, colour8, load4(dst + count - 4), k);
+        end = Blend8(l, colour8, load4(dst + count - 4), level);
     }
-    Span_Affine_Lanes8(lanes, count / 8, gather, [&](int32_t at) { store(dst + at, Blend8(l, colour8, load(dst + at), k)); });
+    Span_Affine_Lanes8(lanes, count / 8, gather, [&](int32_t at) { store(dst + at, Blend8(l, colour8, load(dst + at), level)); });
     if (more > 4) {
         store(dst + count - 8, end);
     } else if (more > 0) {
