@@ -34,6 +34,8 @@ void Fill_Level(uint32_t (&blue)[256], uint32_t (&green)[256], uint32_t (&red)[2
     }
 }
 
+void Fill_Level_Factors(bool rgb555);
+
 void Build(bool rgb555)
 {
     for (uint32_t k = 0; k < 32; k++) {
@@ -41,6 +43,7 @@ void Build(bool rgb555)
         Fill_Level(t[SCALE_DST_BLUE][k], t[SCALE_DST_GREEN][k], t[SCALE_DST_RED][k], 32 - k, rgb555);
         Fill_Level(t[SCALE_SRC_BLUE][k], t[SCALE_SRC_GREEN][k], t[SCALE_SRC_RED][k], k, rgb555);
     }
+    Fill_Level_Factors(rgb555);
     SPAN_ScaleFormat = rgb555 ? 1 : 0;
 }
 
@@ -80,23 +83,49 @@ inline uint16_t Blend_Pixel(const Layout &l, uint32_t s, uint32_t d, uint32_t k)
 }
 
 #if defined(__SSE2__)
-// Eight pixels, each at its own level k (0..31, one per lane).
-inline __m128i Blend8(const Layout &l, __m128i s, __m128i d, __m128i k)
+// A level's multipliers in 16-bit lanes: k and 32 - k, which scale blue, and each times the red and
+// the green multiplier.
+struct Blend_Factors {
+    __m128i k, j, red_k, red_j, green_k, green_j;
+};
+
+inline Blend_Factors Factors_Of(const Layout &l, __m128i k)
 {
     const __m128i j = _mm_sub_epi16(_mm_set1_epi16(32), k);
-    const __m128i red_mask = _mm_set1_epi16(int16_t(l.red_mask)), green_mask = _mm_set1_epi16(int16_t(l.green_mask));
     const __m128i red_mul = _mm_set1_epi16(int16_t(l.red_mul)), green_mul = _mm_set1_epi16(int16_t(l.green_mul));
-    const __m128i red = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(s, red_mask), _mm_mullo_epi16(k, red_mul)),
-                                      _mm_mulhi_epu16(_mm_and_si128(d, red_mask), _mm_mullo_epi16(j, red_mul)));
-    const __m128i green = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(s, green_mask), _mm_mullo_epi16(k, green_mul)),
-                                        _mm_mulhi_epu16(_mm_and_si128(d, green_mask), _mm_mullo_epi16(j, green_mul)));
+    return {k, j, _mm_mullo_epi16(k, red_mul), _mm_mullo_epi16(j, red_mul), _mm_mullo_epi16(k, green_mul), _mm_mullo_epi16(j, green_mul)};
+}
+
+// Eight pixels, each at the level its lane of the factors holds.
+inline __m128i Blend8(const Layout &l, __m128i s, __m128i d, const Blend_Factors &f)
+{
+    const __m128i red_mask = _mm_set1_epi16(int16_t(l.red_mask)), green_mask = _mm_set1_epi16(int16_t(l.green_mask));
+    const __m128i red = _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(s, red_mask), f.red_k), _mm_mulhi_epu16(_mm_and_si128(d, red_mask), f.red_j));
+    const __m128i green =
+        _mm_add_epi16(_mm_mulhi_epu16(_mm_and_si128(s, green_mask), f.green_k), _mm_mulhi_epu16(_mm_and_si128(d, green_mask), f.green_j));
     // Blue shifted to the top of the lane: its high product with the level is blue times the level over 32.
-    const __m128i blue = _mm_add_epi16(_mm_mulhi_epu16(_mm_slli_epi16(s, 11), k), _mm_mulhi_epu16(_mm_slli_epi16(d, 11), j));
+    const __m128i blue = _mm_add_epi16(_mm_mulhi_epu16(_mm_slli_epi16(s, 11), f.k), _mm_mulhi_epu16(_mm_slli_epi16(d, 11), f.j));
     return _mm_or_si128(_mm_or_si128(_mm_sll_epi16(red, _mm_cvtsi32_si128(l.red_at)),
                                      _mm_sll_epi16(green, _mm_cvtsi32_si128(l.green_at))),
                         blue);
 }
+
+// Eight pixels, each at its own level k (0..31, one per lane).
+inline __m128i Blend8(const Layout &l, __m128i s, __m128i d, __m128i k) { return Blend8(l, s, d, Factors_Of(l, k)); }
+
+// Every level's factors for the format the tables were last built for, so that a span of one level
+// reads them instead of forming them.
+Blend_Factors Level_Factors[32];
 #endif
+
+void Fill_Level_Factors([[maybe_unused]] bool rgb555)
+{
+#if defined(__SSE2__)
+    for (int32_t k = 0; k < 32; k++) {
+        Level_Factors[k] = Factors_Of(rgb555 ? kLayout555 : kLayout565, _mm_set1_epi16(int16_t(k)));
+    }
+#endif
+}
 
 // The spans' blend over a run of pixels. `src` gives each source colour (or one colour for all when
 // `src_step` is 0); `levels`, when given, each pixel's level in its high byte (levels above 31 blend
@@ -209,7 +238,7 @@ template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x
     const Layout &l = Rgb555 ? kLayout555 : kLayout565;
     const Span_Texture tex = Span_Get_Texture(s);
     const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
-    const __m128i k = _mm_set1_epi16(int16_t(Alpha_Level(s[SURF_COLOUR + 1])));
+    const Blend_Factors &level = Level_Factors[Alpha_Level(s[SURF_COLOUR + 1])];
     Span_Affine_Walk a(s, x_start);
     __m128i colour8 = _mm_setzero_si128();
     const auto gather = [&](auto lane, int32_t, uint32_t at) {
@@ -229,7 +258,7 @@ template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x
             Span_Affine_Lanes4(Span_Affine_Lanes_On(Span_Affine_Lanes_At(a), a, count - 4), gather);
             const __m128i d = load4(at);
             const __m128i keep = load(kKeepLanes + 4 + count);
-            store4(at, _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, Blend8(l, colour8, d, k))));
+            store4(at, _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, Blend8(l, colour8, d, level))));
             return;
         }
         if (x_start + count >= 8) {
@@ -241,13 +270,13 @@ template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x
             Span_Affine_Lanes8(from, 1, gather, [](int32_t) {});
             const __m128i d = load(at);
             const __m128i keep = load(kKeepLanes + count);
-            store(at, _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, Blend8(l, colour8, d, k))));
+            store(at, _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, Blend8(l, colour8, d, level))));
             return;
         }
         alignas(16) uint16_t d8[8] = {};
         std::memcpy(d8, dst, size_t(count) * 2);
         Span_Affine_Groups8(a, 1, gather, [](int32_t) {});
-        _mm_store_si128(reinterpret_cast<__m128i *>(d8), Blend8(l, colour8, _mm_load_si128(reinterpret_cast<const __m128i *>(d8)), k));
+        _mm_store_si128(reinterpret_cast<__m128i *>(d8), Blend8(l, colour8, _mm_load_si128(reinterpret_cast<const __m128i *>(d8)), level));
         std::memcpy(dst, d8, size_t(count) * 2);
         return;
     }
@@ -256,12 +285,12 @@ template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x
     Span_Affine_Lanes lanes = Span_Affine_Lanes_At(a);
     if (more > 4) {
         Span_Affine_Lanes from = Span_Affine_Lanes_On(lanes, a, count - 8);
-        Span_Affine_Lanes8(from, 1, gather, [&](int32_t) { end = Blend8(l, colour8, load(dst + count - 8), k); });
+        Span_Affine_Lanes8(from, 1, gather, [&](int32_t) { end = Blend8(l, colour8, load(dst + count - 8), level); });
     } else if (more > 0) {
         Span_Affine_Lanes4(Span_Affine_Lanes_On(lanes, a, count - 4), gather);
-        end = Blend8(l, colour8, load4(dst + count - 4), k);
+        end = Blend8(l, colour8, load4(dst + count - 4), level);
     }
-    Span_Affine_Lanes8(lanes, count / 8, gather, [&](int32_t at) { store(dst + at, Blend8(l, colour8, load(dst + at), k)); });
+    Span_Affine_Lanes8(lanes, count / 8, gather, [&](int32_t at) { store(dst + at, Blend8(l, colour8, load(dst + at), level)); });
     if (more > 4) {
         store(dst + count - 8, end);
     } else if (more > 0) {
