@@ -105,13 +105,22 @@ Chain_Walk Start_Walk(uint8_t *run)
     return {run, first, first, INT32_MIN, 0}; // nothing lies left of the first edge
 }
 
+// The address sanitizer cannot see a load written in assembly: the checked builds read the link plainly.
+#if defined(__SANITIZE_ADDRESS__)
+#define KALDER_PLAIN_LINK 1
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer)
+#define KALDER_PLAIN_LINK 1
+#endif
+#endif
+
 // The next edge of a chain. A walk alone waits on each link in turn: a load that adds the work area's
 // base and the edge's offset itself is a step shorter than one from the edge's address formed first,
 // which the compiler forms once for all the fields the step reads. Two walks side by side overlap their
 // waits, and there the plain read measured as fast.
 template <bool alone> inline Addr Chain_Next(const uint8_t *base, Addr at)
 {
-#if defined(__x86_64__) && defined(__GNUC__)
+#if defined(__x86_64__) && defined(__GNUC__) && !defined(KALDER_PLAIN_LINK)
     if constexpr (alone) {
         const uint8_t *link = base + at + offsetof(SPAN_Surface, next_right);
         Addr next;
