@@ -175,8 +175,6 @@ Addr Next_Visible_In(uint8_t *base, Addr run, int32_t column, int32_t &budget)
     return b;
 }
 
-Addr Next_Visible(Addr run, int32_t column) { return Next_Visible_In(Work_Area, run, column, Budget); }
-
 // The resolvers' counters: runs passed from the left column, spans up to the right edge.
 void Draw_Counters(uint16_t *line, int32_t runs, int32_t spans)
 {
@@ -306,9 +304,7 @@ void Scan_Resolve_Line(uint16_t *line, bool drawn_types)
     // The front run has ended at the column: the first run behind it that still covers the column comes
     // to the front, at its current edge. False when none does.
     const auto behind = [&]() {
-        Budget = budget;
-        f = Next_Visible(f, column);
-        budget = Budget;
+        f = Next_Visible_In(base, f, column, budget);
         if (f == 0) {
             return false;
         }

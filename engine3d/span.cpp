@@ -101,18 +101,15 @@ void Draw_Span_List_Inside(uint16_t *line, const SPAN_Record *last)
     Span_Line = line;
     // The routines never move the buffer: its start is read once.
     const SPAN_Record *const first = Span_Buffer;
-    // The table's address moved back by its first type's entries, which a type then indexes (as a number:
-    // nothing is read there but the types' own entries).
-    constexpr intptr_t entry = sizeof(Span_Routine);
-    const uintptr_t by_type = reinterpret_cast<uintptr_t>(Span_Routines) - uintptr_t(Span_Type_First * entry);
     for (const SPAN_Record *r = last; r != first; r--) {
         const int32_t x_start = r->x_start;
         if (r->x_end > x_start) {
             const int32_t count = r->x_end - x_start;
             assert(x_start >= OBJ_View.view_x && r->x_end <= OBJ_View.view_x + OBJ_View.view_width);
             assert(Span_Type_Drawn(r->type));
-            const Span_Routine routine = *reinterpret_cast<const Span_Routine *>(by_type + uintptr_t(r->type * entry));
-            routine(line + x_start, count, x_start, r->surface);
+            // The type widened before the table's first type is taken off, so that the subtraction folds
+            // into the call's address.
+            Span_Routines[int64_t(r->type) - Span_Type_First](line + x_start, count, x_start, r->surface);
         }
     }
 }
