@@ -9,6 +9,10 @@
 
 #include <SDL.h>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "internal.h"
 #include "plat/display.h"
 
@@ -83,7 +87,9 @@ SDL_Texture *make_texture(Uint32 format, int width, int height)
 // 16-bit pixel through a table (built once per pair of formats from SDL's own channel widening, so
 // the colours are those of SDL's scaled copy), each output column and row taken by SDL's own nearest-neighbour stepping, into a
 // streaming texture of the output's size in the window's format, which the renderer then copies
-// unscaled. An accelerated renderer scales on the GPU and keeps SDL's path.
+// unscaled. An unscaled picture takes this way too where the output's channels are bytes of their own:
+// then its pixels are widened eight at a time, quicker than SDL's converting copy. An accelerated
+// renderer scales on the GPU and keeps SDL's path.
 struct OwnScaler {
     bool enabled = true;
     SDL_Texture *texture = nullptr; // belongs to the window's renderer
@@ -97,6 +103,14 @@ struct OwnScaler {
     std::vector<int> columns;    // output column -> source column
     int columns_source = -1;
     int columns_output = -1;
+    // Where the table's 32-bit pixels are each channel widened by repeating its top bits into a byte of
+    // its own, the unscaled copy computes them eight at a time instead of looking each up.
+    bool widen = false;
+    bool widen_rgb555 = false;
+    uint32_t widen_five_mul = 0;  // of a five-bit channel at bit 9
+    uint32_t widen_green_mul = 0; // of green at bit 5
+    bool widen_red_low = false; // red in the low byte and blue in the third (else blue low, red third)
+    bool widen_alpha = false;   // the top byte all ones (else zero), as SDL's copy leaves it
 };
 
 OwnScaler scaler;
@@ -129,6 +143,82 @@ Uint32 own_scaling_format()
         }
     }
     return 0;
+}
+
+// One row of 16-bit pixels (RGB565, or RGB555 when widen_rgb555) to 32-bit ones as the scaler's
+// fields lay them out. Each channel is widened to a byte by a high multiply of it where it lies (a
+// five-bit channel at bit 9, green at bit 5): by 33/4 (65/16 for a six-bit green), rounded down, it
+// repeats its top bits below it; by 255/31 (255/63) it scales; SDL's own RGB565 copy takes a six-bit
+// green g to 4g + g/24, which the multiplier 8278 gives.
+void widen_row(const uint16_t *in, uint32_t *out, int width)
+{
+    const bool rgb555 = scaler.widen_rgb555;
+    const int red_down = rgb555 ? 1 : 2; // the red field down to bit 9
+    const uint32_t green_mask = rgb555 ? 0x03E0 : 0x07E0;
+    const uint32_t five_mul = scaler.widen_five_mul, green_mul = scaler.widen_green_mul;
+    const uint32_t alpha = scaler.widen_alpha ? 0xFF000000u : 0;
+    int x = 0;
+#if defined(__SSE2__)
+    const __m128i five = _mm_set1_epi16(0x3E00), fk = _mm_set1_epi16(int16_t(five_mul));
+    const __m128i gm = _mm_set1_epi16(int16_t(green_mask)), gk = _mm_set1_epi16(int16_t(green_mul));
+    const __m128i top = _mm_set1_epi16(scaler.widen_alpha ? int16_t(0xFF00) : 0);
+    const __m128i down = _mm_cvtsi32_si128(red_down);
+    const bool red_low = scaler.widen_red_low;
+    for (; x + 8 <= width; x += 8) {
+        const __m128i p = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in + x));
+        const __m128i r = _mm_mulhi_epu16(_mm_and_si128(_mm_srl_epi16(p, down), five), fk);
+        const __m128i g = _mm_slli_epi16(_mm_mulhi_epu16(_mm_and_si128(p, gm), gk), 8);
+        const __m128i b = _mm_mulhi_epu16(_mm_srli_epi16(_mm_slli_epi16(p, 11), 2), fk);
+        const __m128i low = _mm_or_si128(red_low ? r : b, g), high = _mm_or_si128(red_low ? b : r, top);
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x), _mm_unpacklo_epi16(low, high));
+        _mm_storeu_si128(reinterpret_cast<__m128i *>(out + x + 4), _mm_unpackhi_epi16(low, high));
+    }
+#endif
+    for (; x < width; x++) {
+        const uint32_t p = in[x];
+        const uint32_t r = (((p >> red_down) & 0x3E00) * five_mul) >> 16, g = ((p & green_mask) * green_mul) >> 16;
+        const uint32_t b = (((p & 31) << 9) * five_mul) >> 16;
+        out[x] = (scaler.widen_red_low ? r | b << 16 : b | r << 16) | g << 8 | alpha;
+    }
+}
+
+// Whether widen_row, one way or another, gives what SDL's own unscaled converting copy gives between
+// these formats (its copy may widen otherwise than its scaled one): the layout is taken from the
+// output's channel bytes and the top byte from SDL's black, and then SDL's conversion of all 65536
+// pixels is the judge.
+bool widening_matches_sdl(const SDL_PixelFormat *in, const SDL_PixelFormat *out)
+{
+    const bool rgb565 = in->format == SDL_PIXELFORMAT_RGB565, rgb555 = in->format == SDL_PIXELFORMAT_RGB555;
+    if ((!rgb565 && !rgb555) || out->BytesPerPixel != 4 || out->Rloss != 0 || out->Gloss != 0 || out->Bloss != 0 ||
+        out->Gshift != 8 || !((out->Rshift == 0 && out->Bshift == 16) || (out->Rshift == 16 && out->Bshift == 0))) {
+        return false;
+    }
+    std::vector<uint16_t> every(65536);
+    std::vector<uint32_t> sdl(65536), widened(65536);
+    for (uint32_t p = 0; p < 65536; p++) {
+        every[p] = uint16_t(p);
+    }
+    if (SDL_ConvertPixels(256, 256, in->format, every.data(), 512, out->format, sdl.data(), 1024) != 0) {
+        return false;
+    }
+    scaler.widen_rgb555 = rgb555;
+    scaler.widen_red_low = out->Rshift == 0;
+    scaler.widen_alpha = (sdl[0] >> 24) != 0;
+    struct Muls {
+        uint32_t five, green;
+    };
+    const Muls ways[] = {{1056, rgb555 ? 16896u : 8320u}, {1053, rgb555 ? 16847u : 8290u}, {1053, rgb555 ? 16847u : 8278u}};
+    for (const Muls &m : ways) {
+        scaler.widen_five_mul = m.five;
+        scaler.widen_green_mul = m.green;
+        // In two pieces, so that the pixel-by-pixel end of a row is held to SDL's as well.
+        widen_row(every.data(), widened.data(), 65533);
+        widen_row(every.data() + 65533, widened.data() + 65533, 3);
+        if (widened == sdl) {
+            return true;
+        }
+    }
+    return false;
 }
 
 bool prepare_scaler(Uint32 source_format, int source_width, int width, int height)
@@ -166,6 +256,7 @@ bool prepare_scaler(Uint32 source_format, int source_width, int width, int heigh
             SDL_GetRGB(p, in, &r, &g, &b);
             scaler.table[p] = SDL_MapRGB(out, r, g, b);
         }
+        scaler.widen = widening_matches_sdl(in, out);
         SDL_FreeFormat(in);
         SDL_FreeFormat(out);
         scaler.table_source = source_format;
@@ -199,9 +290,10 @@ template <typename Out> void convert_row(const uint16_t *in, Out *out, int width
 bool own_scaled_copy(const uint8_t *pixels, int32_t pitch, int source_width, int source_height,
                      Uint32 source_format, const SDL_Rect &dest)
 {
-    // Unscaled, SDL's converting copy is as quick.
+    // Unscaled, SDL's converting copy is as quick as the table; only the widening beats it.
+    const bool unscaled = dest.w == source_width && dest.h == source_height;
     if (dest.w <= 0 || dest.h <= 0 || source_width <= 0 || source_height <= 0 ||
-        (dest.w == source_width && dest.h == source_height) || !prepare_scaler(source_format, source_width, dest.w, dest.h)) {
+        !prepare_scaler(source_format, source_width, dest.w, dest.h) || (unscaled && !scaler.widen)) {
         return false;
     }
     void *locked = nullptr;
@@ -222,7 +314,9 @@ bool own_scaled_copy(const uint8_t *pixels, int32_t pitch, int source_width, int
             continue;
         }
         const auto *in = reinterpret_cast<const uint16_t *>(pixels + ptrdiff_t(source_y) * pitch);
-        if (scaler.bytes == 4) {
+        if (unscaled) {
+            widen_row(in, reinterpret_cast<uint32_t *>(out), dest.w);
+        } else if (scaler.bytes == 4) {
             convert_row(in, reinterpret_cast<uint32_t *>(out), dest.w);
         } else {
             convert_row(in, reinterpret_cast<uint16_t *>(out), dest.w);

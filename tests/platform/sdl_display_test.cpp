@@ -39,6 +39,8 @@ struct SdlDisplayTest : ::testing::Test {
         PLAT_DestroyWindow(WIN_MainWindow);
         WIN_MainWindow = nullptr;
         unsetenv("KALDER_RGB555");
+        // Only a full-screen mode sets the format; a window started next draws RGB565 as at start.
+        DSP_Rgb555 = 0;
     }
 
     // Starts a back-end at a mode and draws the card at that size.
@@ -144,8 +146,9 @@ TEST_F(SdlDisplayTest, FullScreenCoversTheDesktopAndBothFormatsShowTheSameColour
     EXPECT_EQ(bars[0], bars[1]);
 }
 
-// On the software renderer both displays scale and convert the picture themselves; what reaches the
-// output must be SDL's own scaled copy, pixel for pixel, bands included.
+// On the software renderer both displays scale and convert the picture themselves, and widen it
+// themselves where it is not scaled; what reaches the output must be SDL's own copy, pixel for pixel,
+// bands included.
 TEST_F(SdlDisplayTest, OwnScalingShowsWhatSdlsScaledCopyShows)
 {
     struct Case {
@@ -159,6 +162,8 @@ TEST_F(SdlDisplayTest, OwnScalingShowsWhatSdlsScaledCopyShows)
         {1, 320, 400, false, 1280, 960}, {0, 640, 480, false, 0, 0},      {0, 640, 480, true, 0, 0},
         {0, 320, 200, false, 0, 0},      {0, 400, 300, true, 0, 0},       {0, 640, 480, false, 1000, 600},
         {0, 640, 400, true, 700, 900},   {0, 320, 200, false, 333, 777},
+        // Unscaled: the pixels widened eight at a time.
+        {1, 640, 480, false, 640, 480},  {0, 640, 480, false, 640, 480},  {0, 640, 480, true, 640, 480},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(::testing::Message() << c.back_end << " " << c.width << "x" << c.height << " 555=" << c.rgb555
