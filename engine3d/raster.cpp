@@ -595,9 +595,9 @@ void Scan_Pass(uint16_t *frame)
         if ((found & ROW_TRANSLUCENT) == 0) {
             Scan_Resolve_Line(line, (found & ROW_ODD_TYPE) == 0);
         } else if (Use_Row_Buffer == 0) {
-            Scan_Resolve_Line_Ext(line);
+            Scan_Resolve_Line_Ext(line, (found & ROW_ODD_TYPE) == 0);
         } else {
-            Scan_Resolve_Line_Ext(Row_Buffer);
+            Scan_Resolve_Line_Ext(Row_Buffer, (found & ROW_ODD_TYPE) == 0);
             Copy_Row(line);
         }
         if (Debug_Level > 1) {
@@ -640,7 +640,7 @@ void Scan_Pass_Line(uint16_t *frame)
         bool dropped = row_entry(r) < 0;
         if (!dropped) {
             if ((found & ROW_TRANSLUCENT) != 0) {
-                Scan_Resolve_Line_Ext(Row_Buffer);
+                Scan_Resolve_Line_Ext(Row_Buffer, (found & ROW_ODD_TYPE) == 0);
             } else {
                 Scan_Resolve_Line(Row_Buffer, (found & ROW_ODD_TYPE) == 0);
             }

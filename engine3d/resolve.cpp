@@ -224,6 +224,15 @@ struct Row_Spans {
         return true;
     }
     void Close() const { Span_Write_Pos = out; }
+
+    // Whether the list may be drawn without the walk's tests: every span inside the viewport's columns
+    // and of a type the table draws. The row's runs were seen to by the caller (`drawn_types`), the
+    // fixed runs are seen to here; the spans end at the right column at the latest.
+    bool Inside(const uint8_t *base, bool drawn_types) const
+    {
+        return drawn_types && leftmost >= OBJ_View.view_x && right_column <= OBJ_View.view_x + OBJ_View.view_width &&
+               Span_Type_Drawn(RUN_GET(base + Left_Sentinel, type)) && Span_Type_Drawn(RUN_GET(base + Background_Surface, type));
+    }
 };
 
 } // namespace
@@ -392,21 +401,14 @@ void Scan_Resolve_Line(uint16_t *line, bool drawn_types)
     }
     Budget = budget;
     spans.Close();
-    // The spans' types are those of the runs they come from: the row's runs were seen to by the caller,
-    // the fixed runs are seen to here. The spans end at the right column at the latest.
-    const int32_t view_left = OBJ_View.view_x;
-    const int32_t view_right = OBJ_View.view_x + OBJ_View.view_width;
-    const bool inside = drawn_types && spans.leftmost >= view_left && spans.right_column <= view_right &&
-                        Span_Type_Drawn(RUN_GET(base + Left_Sentinel, type)) &&
-                        Span_Type_Drawn(RUN_GET(base + Background_Surface, type));
-    Finish_Row(line, runs, inside);
+    Finish_Row(line, runs, spans.Inside(base, drawn_types));
 }
 
 // Rows with translucent runs: a translucent run's span is written before the spans of what lies behind
 // it over the same columns, and the list is drawn from its last record, so the runs behind are drawn
 // first and the translucent one over them. Once a translucent run becomes visible, the column where it
 // did (s) and the run after it (q) are kept: when it ends or is cut, the walk goes back there.
-void Scan_Resolve_Line_Ext(uint16_t *line)
+void Scan_Resolve_Line_Ext(uint16_t *line, bool drawn_types)
 {
     const Row_Start row = Begin_Row(line);
     Addr v = Left_Sentinel;
@@ -562,5 +564,5 @@ void Scan_Resolve_Line_Ext(uint16_t *line)
     }
     Budget = budget;
     spans.Close();
-    Finish_Row(line, runs);
+    Finish_Row(line, runs, spans.Inside(base, drawn_types));
 }

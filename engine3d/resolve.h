@@ -4,10 +4,11 @@
 
 #include "engine3d/records.h"
 
-// An opaque row. `drawn_types`: the caller found every run of the row of a type the span list's walk
-// draws from its table (not -1, which ends the walk), so that the list may be drawn without its tests.
+// An opaque row, and a row with translucent runs. `drawn_types`: the caller found every run of the row of
+// a type the span list's walk draws from its table (not -1, which ends the walk), so that the list may be
+// drawn without its tests.
 void Scan_Resolve_Line(uint16_t *line, bool drawn_types = false);
-void Scan_Resolve_Line_Ext(uint16_t *line);
+void Scan_Resolve_Line_Ext(uint16_t *line, bool drawn_types = false);
 
 Addr Span_Insert_Opaque(Addr front, Addr newcomer, int32_t x);
 Addr Span_Insert_By_Depth(Addr head, Addr newcomer, int32_t x);

@@ -220,18 +220,19 @@ void Span_Check_Format(int32_t rgb555)
 #if defined(__SSE2__)
 namespace {
 
-// Eight lanes from kKeepLanes + n (n = 1 .. 7): all ones in the first 8 - n, which a span of n pixels
-// that ends the eight leaves as they were; from kKeepLanes + 4 + n (n = 1 .. 4), the same for a span
-// that ends the lower four.
+// Eight lanes from kKeepLanes + n: all ones in the first 8 - n, which a span of n pixels (1 .. 7) that
+// ends the eight leaves as they were; none from kKeepLanes + 8.
 alignas(16) const uint16_t kKeepLanes[16] = {0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF, 0xFFFF};
 
 // The affine alpha span in one pass: each group of eight texels goes through the shading row into
 // vector lanes and is blended there, with no staged colours. The offsets are those Span_Affine reads
-// (Span_Affine_Groups8), so the pixels are the same as its colours blended by Blend_Run. The last eight
-// pixels are blended from the frame before any group is written, as Blend_Run ends a span; only the
-// last four where no more than four pixels lie past the whole groups (half the texels to gather). A
-// span shorter than eight is blended in the eight lanes that end with it (the four, when it is four
-// pixels or fewer), or, near the row's start, in spare lanes (the offsets past its ends stay inside the
+// (Span_Affine_Groups8), so the pixels are the same as its colours blended by Blend_Run. Every span takes
+// one way: the eight pixels of the row that end with it are blended from the frame before any group is
+// written, as Blend_Run ends a span, with the lanes before a span shorter than eight put back as they
+// were read (blended from texels the walk would reach before it); then the whole groups before those
+// eight, and the eight last. Spans are short and of every length, so a choice by length (the last four
+// alone, the short spans apart) mispredicts more than the lanes it saves cost. Only a span that ends in
+// the row's first seven columns is blended in spare lanes (the offsets past its end stay inside the
 // map). dst is column x_start of the row, as the span list draws it.
 template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *s)
 {
@@ -246,33 +247,10 @@ template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x
     };
     const auto load = [](const uint16_t *p) { return _mm_loadu_si128(reinterpret_cast<const __m128i *>(p)); };
     const auto store = [](uint16_t *p, __m128i v) { _mm_storeu_si128(reinterpret_cast<__m128i *>(p), v); };
-    const auto load4 = [](const uint16_t *p) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(p)); };
-    const auto store4 = [](uint16_t *p, __m128i v) { _mm_storel_epi64(reinterpret_cast<__m128i *>(p), v); };
-    if (count < 8) {
-        if (count < 1) {
-            return;
-        }
-        if (count <= 4 && x_start + count >= 4) {
-            // The four pixels of the row that end with the span, as the eight below.
-            uint16_t *const at = dst + count - 4;
-            Span_Affine_Lanes4(Span_Affine_Lanes_On(Span_Affine_Lanes_At(a), a, count - 4), gather);
-            const __m128i d = load4(at);
-            const __m128i keep = load(kKeepLanes + 4 + count);
-            store4(at, _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, Blend8(l, colour8, d, level))));
-            return;
-        }
-        if (x_start + count >= 8) {
-            // The eight pixels of the row that end with the span, in one load and one store: the lanes
-            // before the span are blended from texels the walk would reach before it, and then put back
-            // as they were read.
-            uint16_t *const at = dst + count - 8;
-            Span_Affine_Lanes from = Span_Affine_Lanes_On(Span_Affine_Lanes_At(a), a, count - 8);
-            Span_Affine_Lanes8(from, 1, gather, [](int32_t) {});
-            const __m128i d = load(at);
-            const __m128i keep = load(kKeepLanes + count);
-            store(at, _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, Blend8(l, colour8, d, level))));
-            return;
-        }
+    if (count < 1) {
+        return;
+    }
+    if (x_start + count < 8) {
         alignas(16) uint16_t d8[8] = {};
         std::memcpy(d8, dst, size_t(count) * 2);
         Span_Affine_Groups8(a, 1, gather, [](int32_t) {});
@@ -280,22 +258,16 @@ template <bool Rgb555> void Alpha_Affine(uint16_t *dst, int32_t count, int32_t x
         std::memcpy(dst, d8, size_t(count) * 2);
         return;
     }
-    const int32_t more = count % 8;
-    __m128i end = _mm_setzero_si128();
     Span_Affine_Lanes lanes = Span_Affine_Lanes_At(a);
-    if (more > 4) {
-        Span_Affine_Lanes from = Span_Affine_Lanes_On(lanes, a, count - 8);
-        Span_Affine_Lanes8(from, 1, gather, [&](int32_t) { end = Blend8(l, colour8, load(dst + count - 8), level); });
-    } else if (more > 0) {
-        Span_Affine_Lanes4(Span_Affine_Lanes_On(lanes, a, count - 4), gather);
-        end = Blend8(l, colour8, load4(dst + count - 4), level);
-    }
-    Span_Affine_Lanes8(lanes, count / 8, gather, [&](int32_t at) { store(dst + at, Blend8(l, colour8, load(dst + at), level)); });
-    if (more > 4) {
-        store(dst + count - 8, end);
-    } else if (more > 0) {
-        store4(dst + count - 4, end);
-    }
+    uint16_t *const last = dst + count - 8;
+    Span_Affine_Lanes from = Span_Affine_Lanes_On(lanes, a, count - 8);
+    Span_Affine_Lanes8(from, 1, gather, [](int32_t) {});
+    const __m128i d = load(last);
+    const __m128i keep = load(kKeepLanes + (count < 8 ? count : 8));
+    const __m128i end = _mm_or_si128(_mm_and_si128(keep, d), _mm_andnot_si128(keep, Blend8(l, colour8, d, level)));
+    // The whole groups before the last eight: a span of 8 k pixels ends with its k-th group.
+    Span_Affine_Lanes8(lanes, (count - 1) / 8, gather, [&](int32_t at) { store(dst + at, Blend8(l, colour8, load(dst + at), level)); });
+    store(last, end);
 }
 
 } // namespace

@@ -78,16 +78,6 @@ inline __m128i Span_Affine_Offsets(__m128i u, __m128i v)
     return _mm_add_epi32(_mm_and_si128(_mm_srai_epi32(v, 8), _mm_set1_epi32(int32_t(0xFFFFFF00u))), _mm_srai_epi32(u, 16));
 }
 
-// The four pixels the lanes stand at: f(lane, k, offset) for k = 0 .. 3, as in a group of eight.
-template <class F> inline void Span_Affine_Lanes4(const Span_Affine_Lanes &l, F &&f)
-{
-    const __m128i lo = Span_Affine_Offsets(l.u, l.v);
-    f(std::integral_constant<int, 0>{}, 0, uint32_t(_mm_extract_epi16(lo, 0)));
-    f(std::integral_constant<int, 1>{}, 1, uint32_t(_mm_extract_epi16(lo, 2)));
-    f(std::integral_constant<int, 2>{}, 2, uint32_t(_mm_extract_epi16(lo, 4)));
-    f(std::integral_constant<int, 3>{}, 3, uint32_t(_mm_extract_epi16(lo, 6)));
-}
-
 // Walks `groups` groups of eight pixels from the lanes and leaves them after the last, calling f and
 // done as Span_Affine_Groups8 does.
 template <class F, class D> inline void Span_Affine_Lanes8(Span_Affine_Lanes &l, int32_t groups, F &&f, D &&done)
