@@ -191,11 +191,30 @@ void Draw_Counters(uint16_t *line, int32_t runs, int32_t spans)
     }
 }
 
+// True when a record a quarter, half or three quarters of the way along the row's list has a type of
+// Span_Inline_Types, as most of a mesh's row have: the walk that draws those spans itself then pays for its
+// tests of the others. Either walk draws the list the same way.
+bool Mostly_Inline_Types(const SPAN_Record *last)
+{
+    const ptrdiff_t spans = last - Span_Buffer;
+    if (spans <= 0) {
+        return false;
+    }
+    const auto inline_type = [](const SPAN_Record &r) {
+        return ((Span_Inline_Types >> ((r.type - Span_Type_First) & 63)) & 1) != 0;
+    };
+    const SPAN_Record *const first = Span_Buffer + 1;
+    return inline_type(first[(spans - 1) / 2]) || inline_type(first[(spans - 1) / 4]) ||
+           inline_type(first[3 * (spans - 1) / 4]);
+}
+
 // `inside`: every span written lies inside the viewport's columns and has a type the table draws.
 void Finish_Row(uint16_t *line, int32_t runs, bool inside = false)
 {
     In_Row = false;
-    if (inside) {
+    if (inside && Mostly_Inline_Types(Span_Write_Pos)) {
+        Draw_Span_List_Inside_Inline(line, Span_Write_Pos);
+    } else if (inside) {
         Draw_Span_List_Inside(line, Span_Write_Pos);
     } else {
         Draw_Span_List(line, Span_Write_Pos);

@@ -3,12 +3,9 @@
 
 using Affine = Span_Affine_Walk;
 
-namespace {
-
-// A span of Span_Affine_Group_Threshold pixels or more forms its texel offsets eight at a time
-// (Span_Affine_Groups8), its last eight too, over pixels the groups before may have written already
-// with the same colours. Kept out of line, so that a short span's call saves no registers for it.
-[[gnu::noinline]] void Span_Affine_Long(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *s)
+// Its texel offsets eight at a time (Span_Affine_Groups8), its last eight too, over pixels the groups
+// before may have written already with the same colours.
+void Span_Affine_Long(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *s)
 {
     const Span_Texture tex = Span_Get_Texture(s);
     const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
@@ -25,8 +22,6 @@ namespace {
         Span_Affine_Groups8(last, 1, put(dst + count - 8), [](int32_t) {});
     }
 }
-
-} // namespace
 
 void Span_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
 {

@@ -166,12 +166,17 @@ void Span_Persp_Texels(const uint8_t *s, int32_t count, int32_t x_start, uint8_t
 // The shortest affine span drawn in groups of eight.
 constexpr int32_t Span_Affine_Group_Threshold = 16;
 
+// Draws an affine span of Span_Affine_Group_Threshold pixels or more in groups of eight; `s` is the edge
+// that opens the piece. Kept out of line, so that a short span's caller saves no registers for it.
+[[gnu::noinline]] void Span_Affine_Long(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *s);
+
 // Draws an affine span of 1 to Span_Affine_Group_Threshold - 1 pixels a pixel at a time; `s` is the edge
 // that opens the piece. v is stepped shifted up by 8, which leaves the low byte of its whole part in the
 // top byte: added to u, that byte lands on the row of the texel's offset, so the offset is one add and a
 // shift, the same offset modulo the 64 KB map as Texel() gives. Inline, so that the opaque list's walk
 // draws such spans without a call; `base` is the work area's start, which the caller holds.
-[[gnu::always_inline]] inline void Span_Affine_Short(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *base, const uint8_t *s)
+[[gnu::always_inline]] inline void Span_Affine_Short(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *base,
+                                                     const uint8_t *s)
 {
     const uint8_t *const texels = base + uint32_t(P_Get32(s + SURF_TEXTURE));
     const uint8_t *const colours = texels - SPAN_SHADE_TABLE_BYTES + uint32_t(s[SURF_SHADE]) * 1024 + 2;
@@ -222,8 +227,8 @@ constexpr int32_t Span_Affine_Group_Threshold = 16;
 
 // The Gouraud span (types 22 and 30) of the edge at `s`, `base` the work area's start, which the caller
 // holds. Inline, so that the opaque list's walk draws a lit mesh's spans without a call.
-[[gnu::always_inline]] inline void Span_Affine_Gouraud_At(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *base,
-                                                          const uint8_t *s)
+[[gnu::always_inline]] inline void Span_Affine_Gouraud_At(uint16_t *dst, int32_t count, int32_t x_start,
+                                                          const uint8_t *base, const uint8_t *s)
 {
     // A lit mesh's spans are a few pixels each, nearly all with their shade inside the table's rows: such
     // a span is drawn by an instance for its length, without a loop, and from as few values as the
