@@ -201,7 +201,7 @@ bool Mostly_Inline_Types(const SPAN_Record *last)
         return false;
     }
     const auto inline_type = [](const SPAN_Record &r) {
-        return ((Span_Inline_Types >> ((r.type - Span_Type_First) & 63)) & 1) != 0;
+        return ((Span_Inline_Types >> ((uint32_t(r.type) - uint32_t(Span_Type_First)) & 63)) & 1) != 0;
     };
     const SPAN_Record *const first = Span_Buffer + 1;
     return inline_type(first[(spans - 1) / 2]) || inline_type(first[(spans - 1) / 4]) ||

@@ -33,7 +33,7 @@ void Draw_Span_List_Inside(uint16_t *line, const SPAN_Record *last);
 
 // Draws a list as Draw_Span_List_Inside does, but draws the short affine spans and the Gouraud spans
 // itself, without a call, where the table's entry for their type is Span_Affine or Span_Affine_Gouraud.
-// Its tests cost the other spans a little: the resolver takes it for rows whose runs include a type of
+// Its tests cost the other spans a little: the resolver takes it for rows whose list samples show types of
 // Span_Inline_Types.
 void Draw_Span_List_Inside_Inline(uint16_t *line, const SPAN_Record *last);
 
