@@ -4,6 +4,7 @@
 #include "engine3d/resolve.h"
 
 #include <cstdint>
+#include <type_traits>
 
 #include "engine3d/raster.h"
 #include "engine3d/render.h"
@@ -190,11 +191,30 @@ void Draw_Counters(uint16_t *line, int32_t runs, int32_t spans)
     }
 }
 
+// True when a record a quarter, half or three quarters of the way along the row's list has a type of
+// Span_Inline_Types, as most of a mesh's row have: the walk that draws those spans itself then pays for its
+// tests of the others. Either walk draws the list the same way.
+bool Mostly_Inline_Types(const SPAN_Record *last)
+{
+    const ptrdiff_t spans = last - Span_Buffer;
+    if (spans <= 0) {
+        return false;
+    }
+    const auto inline_type = [](const SPAN_Record &r) {
+        return ((Span_Inline_Types >> ((uint32_t(r.type) - uint32_t(Span_Type_First)) & 63)) & 1) != 0;
+    };
+    const SPAN_Record *const first = Span_Buffer + 1;
+    return inline_type(first[(spans - 1) / 2]) || inline_type(first[(spans - 1) / 4]) ||
+           inline_type(first[3 * (spans - 1) / 4]);
+}
+
 // `inside`: every span written lies inside the viewport's columns and has a type the table draws.
 void Finish_Row(uint16_t *line, int32_t runs, bool inside = false)
 {
     In_Row = false;
-    if (inside) {
+    if (inside && Mostly_Inline_Types(Span_Write_Pos)) {
+        Draw_Span_List_Inside_Inline(line, Span_Write_Pos);
+    } else if (inside) {
         Draw_Span_List_Inside(line, Span_Write_Pos);
     } else {
         Draw_Span_List(line, Span_Write_Pos);
@@ -330,29 +350,39 @@ void Scan_Resolve_Line(uint16_t *line, bool drawn_types)
         const int64_t cut_from = n != 0 ? int64_t(RUN_GET(base + n, x_left)) + 4096 : INT64_MAX;
         if (r != 0 && int64_t(EDGE_GET(base + r, x)) < cut_from) {
             const int32_t type = RUN_GET(fp, type);
-            enum { Cut, Last, Stop } left;
-            for (;;) {
-                const int32_t end = EDGE_GET(base + r, x);
-                if (!spans.Emit(end >> 12, column, type, e)) {
-                    left = Stop;
-                    break;
+            enum Left { Cut, Last, Stop };
+            // Each piece written spends a step, but the last when the run's pieces end there. Where the
+            // budget outlasts the list's room (every row but a damaged one's), the list fills before the
+            // budget could run out: the pieces go without the budget's test, and their steps are taken
+            // off once they end.
+            const auto pieces = [&](auto spend_each) {
+                for (;;) {
+                    const int32_t end = EDGE_GET(base + r, x);
+                    if (!spans.Emit(end >> 12, column, type, e)) {
+                        return Stop;
+                    }
+                    column = end >> 12;
+                    const Addr after = EDGE_GET(base + r, next_right);
+                    if (after == 0) {
+                        return Last;
+                    }
+                    if (decltype(spend_each)::value && --budget <= 0) {
+                        return Stop;
+                    }
+                    e = r;
+                    r = after;
+                    if (int64_t(EDGE_GET(base + r, x)) >= cut_from) {
+                        return Cut;
+                    }
                 }
-                column = end >> 12;
-                const Addr after = EDGE_GET(base + r, next_right);
-                if (after == 0) {
-                    left = Last;
-                    break;
-                }
-                if (--budget <= 0) {
-                    left = Stop;
-                    break;
-                }
-                e = r;
-                r = after;
-                if (int64_t(EDGE_GET(base + r, x)) >= cut_from) {
-                    left = Cut;
-                    break;
-                }
+            };
+            Left left;
+            if (int64_t(budget) > spans.full - spans.out) {
+                const SPAN_Record *const from = spans.out;
+                left = pieces(std::false_type{});
+                budget -= int32_t(spans.out - from) - (left == Last ? 1 : 0);
+            } else {
+                left = pieces(std::true_type{});
             }
             RUN_SET(fp, current_edge, e);
             if (left == Stop) {

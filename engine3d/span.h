@@ -31,6 +31,19 @@ inline bool Span_Type_Drawn(int32_t type) { return type >= Span_Type_First && ty
 // the table other than -1, and entry 0 ends the list. Records of width 0 or less are passed over.
 void Draw_Span_List_Inside(uint16_t *line, const SPAN_Record *last);
 
+// Draws a list as Draw_Span_List_Inside does, but draws the short affine spans and the Gouraud spans
+// itself, without a call, where the table's entry for their type is Span_Affine or Span_Affine_Gouraud.
+// Its tests cost the other spans a little: the resolver takes it for rows whose list samples show types of
+// Span_Inline_Types.
+void Draw_Span_List_Inside_Inline(uint16_t *line, const SPAN_Record *last);
+
+// The types whose entries in the table as built are Span_Affine (2, 6, 21, 24) and Span_Affine_Gouraud
+// (22, 30), a bit each at type - Span_Type_First. Only a hint of which walk pays: either walk draws the
+// same list the same way whatever the table holds.
+constexpr uint64_t Span_Inline_Types = uint64_t(1) << (2 - Span_Type_First) | uint64_t(1) << (6 - Span_Type_First) |
+                                       uint64_t(1) << (21 - Span_Type_First) | uint64_t(1) << (24 - Span_Type_First) |
+                                       uint64_t(1) << (22 - Span_Type_First) | uint64_t(1) << (30 - Span_Type_First);
+
 // Type -1's entry. The walk stops at a type -1 record before calling anything, so it draws nothing.
 void Span_List_End(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface);
 

@@ -3,38 +3,9 @@
 
 using Affine = Span_Affine_Walk;
 
-namespace {
-
-// The shortest affine span drawn in groups of eight.
-constexpr int32_t Span_Group_Threshold = 16;
-
-// Draws an affine span of 1 to Span_Group_Threshold - 1 pixels a pixel at a time; `s` is the edge that
-// opens the piece. v is stepped shifted up by 8, which leaves the low byte of its whole part in the top
-// byte: added to u, that byte lands on the row of the texel's offset, so the offset is one add and a
-// shift, the same offset modulo the 64 KB map as Texel() gives.
-void Span_Affine_Short(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *s)
-{
-    const Span_Texture tex = Span_Get_Texture(s);
-    const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
-    // As Span_Affine_Walk: a span that starts right of the edge's column moves on by whole columns.
-    const int32_t dx = x_start - (P_Get32(s + SURF_X) >> 12);
-    const uint32_t du = uint32_t(P_Get32(s + SURF_U_X)), dv8 = uint32_t(P_Get32(s + SURF_V_X)) << 8;
-    uint32_t u = uint32_t(P_Get32(s + SURF_U)), v8 = uint32_t(P_Get32(s + SURF_V)) << 8;
-    if (dx > 0) {
-        u += uint32_t(dx) * du;
-        v8 += uint32_t(dx) * dv8;
-    }
-    for (int32_t i = 0; i < count && i < Span_Group_Threshold - 1; i++) {
-        dst[i] = Span_Row_Colour(colours, tex.texels[Span_Texel_Offset_V8(u, v8)]);
-        u += du;
-        v8 += dv8;
-    }
-}
-
-// A span of Span_Group_Threshold pixels or more forms its texel offsets eight at a time
-// (Span_Affine_Groups8), its last eight too, over pixels the groups before may have written already
-// with the same colours. Kept out of line, so that a short span's call saves no registers for it.
-[[gnu::noinline]] void Span_Affine_Long(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *s)
+// Its texel offsets eight at a time (Span_Affine_Groups8), its last eight too, over pixels the groups
+// before may have written already with the same colours.
+void Span_Affine_Long(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *s)
 {
     const Span_Texture tex = Span_Get_Texture(s);
     const uint8_t *colours = Span_Shade_Row(tex, s[SURF_SHADE]);
@@ -52,18 +23,17 @@ void Span_Affine_Short(uint16_t *dst, int32_t count, int32_t x_start, const uint
     }
 }
 
-} // namespace
-
 void Span_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
 {
     // A listed span always names its edge: the base is added without W_Ptr's test for none, and the
     // texture's offset then adds to the same base read once.
     assert(surface != 0 && surface <= Work_Size);
     const uint8_t *s = Work_Area + surface;
-    // On a short span the set-up of the vector lanes costs more than it saves.
-    if (count < Span_Group_Threshold) {
-        Span_Affine_Short(dst, count, x_start, s);
-    } else {
+    // On a short span the set-up of the vector lanes costs more than it saves. A count below 1 draws
+    // nothing.
+    if (uint32_t(count - 1) < uint32_t(Span_Affine_Group_Threshold - 1)) {
+        Span_Affine_Short(dst, count, x_start, Work_Area, s);
+    } else if (count > 0) {
         Span_Affine_Long(dst, count, x_start, s);
     }
 }
@@ -90,7 +60,7 @@ void Span_Blend_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32_t s
     // Eight pixels at a time: the colours gathered into vector lanes, each pixel's pair mask by its
     // address, which repeats from group to group; the first pixel of the span keeps blue whole.
     const int32_t whole = count / 8;
-    if (count >= Span_Group_Threshold) {
+    if (count >= Span_Affine_Group_Threshold) {
         const bool odd = (reinterpret_cast<uintptr_t>(dst) & 2) != 0;
         const __m128i masks = odd ? _mm_setr_epi16(-0x822, -0x821, -0x822, -0x821, -0x822, -0x821, -0x822, -0x821)
                                   : _mm_setr_epi16(-0x821, -0x822, -0x821, -0x822, -0x821, -0x822, -0x821, -0x822);
@@ -133,14 +103,9 @@ void Span_Key_Blend_Affine(uint16_t *dst, int32_t count, int32_t x_start, uint32
     }
 }
 
-namespace {
-
-// A Gouraud span that the short instances of Span_Affine_Gouraud do not draw: longer than they go, or
-// with a shade that leaves the table's rows somewhere along it. It starts from the values the caller has
-// read: the texels, u, v shifted up by 8 and the shade where the span starts, with their steps per
-// column. Kept out of line, so that the short spans' path saves fewer registers for it.
-[[gnu::noinline]] void Span_Affine_Gouraud_Wide(uint16_t *dst, int32_t count, const uint8_t *texels, uint32_t u,
-                                                uint32_t v8, uint32_t shade, uint32_t du, uint32_t dv8, uint32_t ds)
+// The Gouraud spans that the short instances do not draw, from the values they read.
+void Span_Affine_Gouraud_Wide(uint16_t *dst, int32_t count, const uint8_t *texels, uint32_t u, uint32_t v8,
+                               uint32_t shade, uint32_t du, uint32_t dv8, uint32_t ds)
 {
     const uint8_t *const shades = texels - SPAN_SHADE_TABLE_BYTES;
     // Where the shade stays inside the 32 rows from the first pixel to the last without wrapping, it
@@ -161,57 +126,9 @@ namespace {
     }
 }
 
-} // namespace
-
 void Span_Affine_Gouraud(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)
 {
-    // A lit mesh's spans are a few pixels each, nearly all with their shade inside the table's rows: such
-    // a span is drawn by an instance for its length, without a loop, and from as few values as the
-    // pixels need (the shading table found from the texels), so that the call saves few registers.
-    const uint8_t *s = Work_Area + surface;
-    const uint8_t *texels = Work_Area + uint32_t(P_Get32(s + SURF_TEXTURE));
-    const uint32_t ds = uint32_t(P_Get32(s + SURF_GOURAUD_SHADE_X));
-    const uint32_t du = uint32_t(P_Get32(s + SURF_U_X)), dv8 = uint32_t(P_Get32(s + SURF_V_X)) << 8;
-    uint32_t shade0 = uint32_t(P_Get32(s + SURF_GOURAUD_SHADE));
-    uint32_t u0 = uint32_t(P_Get32(s + SURF_U));
-    uint32_t v80 = uint32_t(P_Get32(s + SURF_V)) << 8;
-    // As Span_Affine_Walk: a span that starts right of the edge's column moves on by whole columns (a
-    // mesh's spans start at their edge's column).
-    const int32_t dx = x_start - (P_Get32(s + SURF_X) >> 12);
-    if (dx > 0) [[unlikely]] {
-        shade0 += uint32_t(dx) * ds;
-        u0 += uint32_t(dx) * du;
-        v80 += uint32_t(dx) * dv8;
-    }
-    // True when drawn: the shade of the first pixel and of the last inside the 32 rows holds it inside
-    // them in between without wrapping; the row's offset in the table is then the shade shifted down to
-    // 1024 a row.
-    const auto pixels = [&](auto n) {
-        constexpr int32_t length = decltype(n)::value;
-        if (uint64_t(int64_t(int32_t(shade0)) + int64_t(length - 1) * int32_t(ds)) >= (32u << 16)) {
-            return false;
-        }
-        uint32_t u = u0, v8 = v80, shade = shade0;
-#pragma GCC unroll 8
-        for (int32_t i = 0; i < length; i++, u += du, v8 += dv8, shade += ds) {
-            const uint8_t texel = texels[Span_Texel_Offset_V8(u, v8)];
-            dst[i] = Span_Row_Colour(texels - SPAN_SHADE_TABLE_BYTES + 2 + ((shade >> 6) & ~0x3FFu), texel);
-        }
-        return true;
-    };
-    if (shade0 < (32u << 16)) {
-        switch (count) {
-        case 1: if (pixels(std::integral_constant<int32_t, 1>{})) return; break;
-        case 2: if (pixels(std::integral_constant<int32_t, 2>{})) return; break;
-        case 3: if (pixels(std::integral_constant<int32_t, 3>{})) return; break;
-        case 4: if (pixels(std::integral_constant<int32_t, 4>{})) return; break;
-        case 5: if (pixels(std::integral_constant<int32_t, 5>{})) return; break;
-        case 6: if (pixels(std::integral_constant<int32_t, 6>{})) return; break;
-        case 7: if (pixels(std::integral_constant<int32_t, 7>{})) return; break;
-        default: break;
-        }
-    }
-    Span_Affine_Gouraud_Wide(dst, count, texels, u0, v80, shade0, du, dv8, ds);
+    Span_Affine_Gouraud_At(dst, count, x_start, Work_Area, Work_Area + surface);
 }
 
 void Span_Affine8(uint16_t *dst, int32_t count, int32_t x_start, uint32_t surface)

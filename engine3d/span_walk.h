@@ -1,5 +1,6 @@
 // The stepping that span routines of several families share: the affine walk of u and v, the carry
-// addressing of 8-bit fractions, and the perspective walk for routines that draw its texels their own way.
+// addressing of 8-bit fractions, and the perspective walk for routines that draw its texels their own way;
+// and the short affine and Gouraud spans, which both their table entries and the opaque list's walk draw.
 #pragma once
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -151,3 +152,118 @@ inline uint32_t Span_Carry_Texel(uint32_t u, uint32_t v)
 // The texels of a span under the perspective segment scheme of Span_Persp with carry addressing, in
 // pixel order into texels[0 .. count - 1]. The keyed perspective type draws from them.
 void Span_Persp_Texels(const uint8_t *s, int32_t count, int32_t x_start, uint8_t *texels);
+
+// The shortest affine span drawn in groups of eight.
+constexpr int32_t Span_Affine_Group_Threshold = 16;
+
+// Draws an affine span of Span_Affine_Group_Threshold pixels or more in groups of eight; `s` is the edge
+// that opens the piece. Kept out of line, so that a short span's caller saves no registers for it.
+[[gnu::noinline]] void Span_Affine_Long(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *s);
+
+// Draws an affine span of 1 to Span_Affine_Group_Threshold - 1 pixels a pixel at a time; `s` is the edge
+// that opens the piece. v is stepped shifted up by 8, which leaves the low byte of its whole part in the
+// top byte: added to u, that byte lands on the row of the texel's offset, so the offset is one add and a
+// shift, the same offset modulo the 64 KB map as Texel() gives. Inline, so that the opaque list's walk
+// draws such spans without a call; `base` is the work area's start, which the caller holds.
+[[gnu::always_inline]] inline void Span_Affine_Short(uint16_t *dst, int32_t count, int32_t x_start, const uint8_t *base,
+                                                     const uint8_t *s)
+{
+    const uint8_t *const texels = base + uint32_t(P_Get32(s + SURF_TEXTURE));
+    const uint8_t *const colours = texels - SPAN_SHADE_TABLE_BYTES + uint32_t(s[SURF_SHADE]) * 1024 + 2;
+    // As Span_Affine_Walk: a span that starts right of the edge's column moves on by whole columns.
+    const int32_t dx = x_start - (P_Get32(s + SURF_X) >> 12);
+    const uint32_t du = uint32_t(P_Get32(s + SURF_U_X)), dv8 = uint32_t(P_Get32(s + SURF_V_X)) << 8;
+    uint32_t u = uint32_t(P_Get32(s + SURF_U)), v8 = uint32_t(P_Get32(s + SURF_V)) << 8;
+    if (dx > 0) {
+        u += uint32_t(dx) * du;
+        v8 += uint32_t(dx) * dv8;
+    }
+    const auto pixel = [&](int32_t i) {
+        dst[i] = Span_Row_Colour(colours, texels[Span_Texel_Offset_V8(u, v8)]);
+        u += du;
+        v8 += dv8;
+    };
+    // The first pixel, then the rest of a span of up to seven pixels (nearly all of a mesh's) by an
+    // instance for their number, unrolled, so that no pixel tests the count.
+    pixel(0);
+    const auto rest = [&](auto n) {
+#pragma GCC unroll 8
+        for (int32_t i = 1; i <= decltype(n)::value; i++) {
+            pixel(i);
+        }
+    };
+    switch (count) {
+    case 1: break;
+    case 2: rest(std::integral_constant<int32_t, 1>{}); break;
+    case 3: rest(std::integral_constant<int32_t, 2>{}); break;
+    case 4: rest(std::integral_constant<int32_t, 3>{}); break;
+    case 5: rest(std::integral_constant<int32_t, 4>{}); break;
+    case 6: rest(std::integral_constant<int32_t, 5>{}); break;
+    case 7: rest(std::integral_constant<int32_t, 6>{}); break;
+    default:
+        for (int32_t i = 1; i < count && i < Span_Affine_Group_Threshold - 1; i++) {
+            pixel(i);
+        }
+        break;
+    }
+}
+
+// A Gouraud span that the short instances of Span_Affine_Gouraud_At do not draw: longer than they go, or
+// with a shade that leaves the table's rows somewhere along it. It starts from the values the caller has
+// read: the texels, u, v shifted up by 8 and the shade where the span starts, with their steps per
+// column. Kept out of line, so that the short spans' path saves fewer registers for it.
+[[gnu::noinline]] void Span_Affine_Gouraud_Wide(uint16_t *dst, int32_t count, const uint8_t *texels, uint32_t u,
+                                                uint32_t v8, uint32_t shade, uint32_t du, uint32_t dv8, uint32_t ds);
+
+// The Gouraud span (types 22 and 30) of the edge at `s`, `base` the work area's start, which the caller
+// holds. Inline, so that the opaque list's walk draws a lit mesh's spans without a call.
+[[gnu::always_inline]] inline void Span_Affine_Gouraud_At(uint16_t *dst, int32_t count, int32_t x_start,
+                                                          const uint8_t *base, const uint8_t *s)
+{
+    // A lit mesh's spans are a few pixels each, nearly all with their shade inside the table's rows: such
+    // a span is drawn by an instance for its length, without a loop, and from as few values as the
+    // pixels need (the shading table found from the texels), so that the call saves few registers.
+    const uint8_t *texels = base + uint32_t(P_Get32(s + SURF_TEXTURE));
+    const uint32_t ds = uint32_t(P_Get32(s + SURF_GOURAUD_SHADE_X));
+    const uint32_t du = uint32_t(P_Get32(s + SURF_U_X)), dv8 = uint32_t(P_Get32(s + SURF_V_X)) << 8;
+    uint32_t shade0 = uint32_t(P_Get32(s + SURF_GOURAUD_SHADE));
+    uint32_t u0 = uint32_t(P_Get32(s + SURF_U));
+    uint32_t v80 = uint32_t(P_Get32(s + SURF_V)) << 8;
+    // As Span_Affine_Walk: a span that starts right of the edge's column moves on by whole columns (a
+    // mesh's spans start at their edge's column).
+    const int32_t dx = x_start - (P_Get32(s + SURF_X) >> 12);
+    if (dx > 0) [[unlikely]] {
+        shade0 += uint32_t(dx) * ds;
+        u0 += uint32_t(dx) * du;
+        v80 += uint32_t(dx) * dv8;
+    }
+    // True when drawn: the shade of the first pixel and of the last inside the 32 rows holds it inside
+    // them in between without wrapping; the row's offset in the table is then the shade shifted down to
+    // 1024 a row.
+    const auto pixels = [&](auto n) {
+        constexpr int32_t length = decltype(n)::value;
+        if (uint64_t(int64_t(int32_t(shade0)) + int64_t(length - 1) * int32_t(ds)) >= (32u << 16)) {
+            return false;
+        }
+        uint32_t u = u0, v8 = v80, shade = shade0;
+#pragma GCC unroll 8
+        for (int32_t i = 0; i < length; i++, u += du, v8 += dv8, shade += ds) {
+            const uint8_t texel = texels[Span_Texel_Offset_V8(u, v8)];
+            dst[i] = Span_Row_Colour(texels - SPAN_SHADE_TABLE_BYTES + 2 + ((shade >> 6) & ~0x3FFu), texel);
+        }
+        return true;
+    };
+    if (shade0 < (32u << 16)) {
+        switch (count) {
+        case 1: if (pixels(std::integral_constant<int32_t, 1>{})) return; break;
+        case 2: if (pixels(std::integral_constant<int32_t, 2>{})) return; break;
+        case 3: if (pixels(std::integral_constant<int32_t, 3>{})) return; break;
+        case 4: if (pixels(std::integral_constant<int32_t, 4>{})) return; break;
+        case 5: if (pixels(std::integral_constant<int32_t, 5>{})) return; break;
+        case 6: if (pixels(std::integral_constant<int32_t, 6>{})) return; break;
+        case 7: if (pixels(std::integral_constant<int32_t, 7>{})) return; break;
+        default: break;
+        }
+    }
+    Span_Affine_Gouraud_Wide(dst, count, texels, u0, v80, shade0, du, dv8, ds);
+}

@@ -118,6 +118,76 @@ TEST_F(SpanListTest, TypesWithoutDrawingLeaveTheLine)
     EXPECT_TRUE(std::all_of(std::begin(line), std::end(line), [](uint16_t p) { return p == 0x1234; }));
 }
 
+// The walk that draws short affine and Gouraud spans itself leaves the same pixels as the plain walk,
+// whose routines it stands in for: spans of every length around its limits, on edges that start left
+// of the span and right of it, records of no width or less, other types between them, and a Gouraud
+// shade that leaves the table's rows. An entry swapped for another routine is called instead.
+TEST_F(SpanListTest, TheInlineWalkDrawsAsThePlainWalk)
+{
+    FillHashTexels(texels());
+    struct Edge {
+        int32_t x, u, v, du, dv, shade, shade_step;
+        uint8_t row;
+    };
+    const Edge edges[] = {{0, 0x100000, 0x200000, 0x18000, 0x08000, 0x48000, 0x8000, 9},
+                          {200 * 4096 + 100, int32_t(0xFFF80000), 0xFE8000, -0x13000, 0x4000, 0x1F0000, 0x9000, 3},
+                          {7 * 4096, 0xFB0000, 0x10000, 0x8000, -0x7000, int32_t(0xFFFF8000), 0x100, 31}};
+    std::vector<uint32_t> surfaces;
+    for (const Edge &e : edges) {
+        const uint32_t s = Mem_Alloc(112);
+        uint8_t *p = W_Ptr(s);
+        P_Set32(p + SURF_TEXTURE, int32_t(texture));
+        P_Set32(p + SURF_X, e.x);
+        P_Set32(p + SURF_U, e.u);
+        P_Set32(p + SURF_V, e.v);
+        P_Set32(p + SURF_U_X, e.du);
+        P_Set32(p + SURF_V_X, e.dv);
+        P_Set32(p + SURF_GOURAUD_SHADE, e.shade);
+        P_Set32(p + SURF_GOURAUD_SHADE_X, e.shade_step);
+        p[SURF_SHADE] = e.row;
+        const uint16_t colour = uint16_t(0x1111 * e.row);
+        std::memcpy(p + SURF_COLOUR, &colour, 2);
+        surfaces.push_back(s);
+    }
+    // Records left to right, each starting where the one before ended (as the resolver writes them); the
+    // types turn against the widths from list to list, so that every width meets every type.
+    const int32_t types[] = {2, 22, 24, 30, 6, 21, 1, 0, 5};
+    const int32_t widths[] = {1, 2, 3, 4, 5, 6, 7, 8, 9, 15, 16, 17, 23, 0, -1, 1, 2, 3};
+    const auto list = [&](size_t turn) {
+        std::vector<SPAN_Record> records;
+        int32_t column = 0;
+        for (size_t i = 0; column < 300; i++) {
+            const int32_t width = widths[i % std::size(widths)];
+            records.push_back({std::min(column + width, 320), column, types[(i + turn) % std::size(types)],
+                               surfaces[i % surfaces.size()]});
+            column += width;
+        }
+        return records;
+    };
+    const auto draw = [&](const std::vector<SPAN_Record> &records, void (*walk)(uint16_t *, const SPAN_Record *)) {
+        Span_Buffer[0] = {1, 0, -1, 0};
+        std::copy(records.begin(), records.end(), Span_Buffer + 1);
+        for (size_t x = 0; x < std::size(line); x++) {
+            line[x] = uint16_t(0xABCD ^ x);
+        }
+        walk(line, Span_Buffer + records.size());
+        return std::vector<uint16_t>(std::begin(line), std::end(line));
+    };
+    for (size_t turn = 0; turn < std::size(types); turn++) {
+        EXPECT_EQ(draw(list(turn), Draw_Span_List_Inside_Inline), draw(list(turn), Draw_Span_List_Inside))
+            << "turn " << turn;
+    }
+
+    Span_Routines[2 - Span_Type_First] = Record;
+    Span_Routines[30 - Span_Type_First] = Record;
+    const std::vector<uint16_t> recorded_inline = draw(list(0), Draw_Span_List_Inside_Inline);
+    const std::vector<Call> calls_inline = calls;
+    calls.clear();
+    EXPECT_EQ(recorded_inline, draw(list(0), Draw_Span_List_Inside));
+    EXPECT_EQ(calls_inline, calls);
+    EXPECT_FALSE(calls.empty());
+}
+
 TEST(SpanBlendMask, FifteenBitsHalveWithTheirOwnMask)
 {
     EXPECT_EQ(Span_Half_Mask, 0x7BEF);
@@ -286,6 +356,11 @@ TEST_F(SpanTest, AffinePixelsReadTheTexelOfTheirStep)
             }
         }
     }
+    // A count below 1 draws nothing.
+    std::fill(std::begin(line), std::end(line), 0xEEEE);
+    Draw(2, 10, 0);
+    Draw(2, 10, -5);
+    EXPECT_TRUE(std::all_of(std::begin(line), std::end(line), [](uint16_t p) { return p == 0xEEEE; }));
 }
 
 TEST_F(SpanTest, AffineBlendsMixTexelAndPixel)
