@@ -245,8 +245,9 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
         assert(a <= Work_Size);
         return wa + a;
     };
-    // The area's size, read once for the same reason (the texture items' check, W_Fits's).
-    const uint64_t work_size = Work_Size;
+    // The texture items' check (W_Fits's), from the area's size read once for the same reason: an item
+    // from 1 to the size less 8, in one unsigned comparison of the item less 1 (0 wraps past the limit).
+    const uint64_t item_limit = Work_Size >= 8 ? uint64_t(Work_Size) - 8 : 0;
     const uint8_t *np = W_Ptr(node);
     const uint8_t *rec = W_Ptr(record);
     const bool lit = Rec_Get<int32_t>(rec, offsetof(OBJ_Record, light_count)) > 0;
@@ -351,7 +352,7 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
             for (int i = 0; i < 3; i++) {
                 // A missing item, or one past the area's end, gives 0 and 0.
                 const Addr item = Face_Get<Addr>(fp, offsetof(OBJ_Face, uv) + size_t(i) * 4);
-                const uint8_t *uv = item != 0 && uint64_t(item) + 8 <= work_size ? wa + item : No_Item;
+                const uint8_t *uv = uint64_t(item) - 1 < item_limit ? wa + item : No_Item;
                 c[i].u = P_Get32(uv);
                 c[i].v = P_Get32(uv + 4);
                 if (smooth) {
