@@ -134,19 +134,25 @@ template <bool alone> inline Addr Chain_Next(const uint8_t *base, Addr at)
     return EDGE_GET(base + at, next_right);
 }
 
-// One edge of a walk (`alone`: no other walk beside it). The edges are reached from the work area's base
-// read once by the caller: stores through the records could alias the global pointer.
-template <Run_Group group, bool alone> inline void Step_Edge(Chain_Walk &w, uint8_t *const base)
+// x of an edge after the fix: put 1/4096 of a column right of the edge before it when left behind. A
+// conditional move on x86-64: the compiler's branch put the common case's path through two taken jumps.
+inline int32_t Fixed_X(int32_t before, int32_t x)
 {
-    uint8_t *e = base + w.at;
-    const Addr next = Chain_Next<alone>(base, w.at);
-    int32_t x = int32_t(uint32_t(EDGE_GET(e, x)) + uint32_t(EDGE_GET(e, x_step)));
-    w.right_x = x;
-    if (w.before > x) {
-        x = int32_t(uint32_t(w.before) + 1);
-    }
-    w.before = x;
-    EDGE_SET(e, x, x);
+    const int32_t bumped = int32_t(uint32_t(before) + 1);
+#if defined(__x86_64__) && defined(__GNUC__)
+    asm("cmpl %k[x], %k[before]\n\tcmovgl %k[bumped], %k[x]"
+        : [x] "+r"(x)
+        : [before] "r"(before), [bumped] "r"(bumped)
+        : "cc");
+    return x;
+#else
+    return before > x ? bumped : x;
+#endif
+}
+
+// Depth, and for an edge that opens a face (one with an edge after it) the face's values, a row on.
+template <Run_Group group> inline void Step_Values(uint8_t *e, Addr next)
+{
     EDGE_SET(e, depth, EDGE_GET(e, depth) + EDGE_GET(e, depth_step));
     if (next != 0) {
         if constexpr (group == GROUP_AFFINE_SHADED) {
@@ -164,6 +170,20 @@ template <Run_Group group, bool alone> inline void Step_Edge(Chain_Walk &w, uint
             EDGE_SETF(e, v, EDGE_GETF(e, v) + EDGE_GETF(e, v_step));
         }
     }
+}
+
+// One edge of a walk (`alone`: no other walk beside it). The edges are reached from the work area's base
+// read once by the caller: stores through the records could alias the global pointer.
+template <Run_Group group, bool alone> inline void Step_Edge(Chain_Walk &w, uint8_t *const base)
+{
+    uint8_t *e = base + w.at;
+    const Addr next = Chain_Next<alone>(base, w.at);
+    int32_t x = int32_t(uint32_t(EDGE_GET(e, x)) + uint32_t(EDGE_GET(e, x_step)));
+    w.right_x = x;
+    x = Fixed_X(w.before, x);
+    w.before = x;
+    EDGE_SET(e, x, x);
+    Step_Values<group>(e, next);
     w.at = next;
 }
 
@@ -175,6 +195,194 @@ void Finish_Walk(const Chain_Walk &w, uint8_t *const base)
     }
     RUN_SET(w.run, behind, Addr(0));
     RUN_SET(w.run, current_edge, w.first);
+}
+
+// One edge of a chain's second half, walked beside the first: as Step_Edge, but x is stored as
+// stepped, unfixed, since the fix at the half's first edge waits on the first half's last x. A step
+// that the fix would have moved is noted; Fix_Half then puts it right. The last x stepped is the
+// walk's `before`.
+template <Run_Group group> inline void Step_Edge_Unfixed(Chain_Walk &w, uint8_t *const base, bool &behind)
+{
+    uint8_t *e = base + w.at;
+    const Addr next = Chain_Next<false>(base, w.at);
+    const int32_t x = int32_t(uint32_t(EDGE_GET(e, x)) + uint32_t(EDGE_GET(e, x_step)));
+    behind = behind | (w.before > x);
+    w.before = x;
+    EDGE_SET(e, x, x);
+    Step_Values<group>(e, next);
+    w.at = next;
+}
+
+// The fix of a second half's x from its first edge on, given the fixed x of the edge before it: the
+// rule Step_Edge applies, so the halves end as one walk would leave them. Without a step noted behind
+// inside the half, the fix stops at the first edge it leaves where it is.
+void Fix_Half(uint8_t *const base, Addr at, int32_t before, bool behind)
+{
+    while (at != 0) {
+        uint8_t *e = base + at;
+        int32_t x = EDGE_GET(e, x);
+        if (before > x) {
+            x = int32_t(uint32_t(before) + 1);
+            EDGE_SET(e, x, x);
+        } else if (!behind) {
+            return;
+        }
+        before = x;
+        at = EDGE_GET(e, next_right);
+    }
+}
+
+// A long chain advanced alone waits on each link in turn. From its second row on, its walk is split at
+// an edge near its middle remembered from the row before, and the two halves are walked side by side,
+// as two runs are, so that their waits overlap. Prepare_Row follows the middle edge through the row's
+// replacements; a replacement that could take it off the chain's path from the first edge makes it
+// forgotten, and the next walk alone finds another. One run at a time keeps a split point.
+struct Split_Point {
+    Addr run, first; // the run and its first edge
+    Addr middle;     // the second half's first edge; 0 when none is known
+    Addr before;     // the edge linked to `middle`; 0 when not known
+    int64_t row;     // the row whose advance left them
+    uint32_t length; // the chain's edges at that row
+    Addr restart;    // the first edge of a run started on this row on `run`'s record
+};
+Split_Point Split;
+
+// Shorter chains are walked alone: their waits are few and their halves would be unequal.
+constexpr uint32_t Split_Least_Length = 16;
+
+void Forget_Split() { Split = Split_Point{0, 0, 0, 0, INT64_MIN / 2, 0, 0}; }
+
+// Edge `edge` replaces `old` after `pred` (`old` the link before the replacement). With its next link
+// the same as the edge it replaces, a chain through `pred` goes on as before past the replaced edge, so
+// the middle stays on the path from the first edge; when the middle itself is replaced, the new edge
+// takes its place only if `pred` is the link known before it (any other edge linked to the middle is
+// off the path).
+void Follow_Replace(const uint8_t *base, Addr pred, Addr old, Addr edge)
+{
+    if (Split.middle == 0) {
+        return;
+    }
+    const Addr after = old != 0 ? EDGE_GET(base + old, next_right) : 0;
+    if (after != 0 && after != EDGE_GET(base + edge, next_right)) {
+        Split.middle = 0;
+    } else if (old == Split.middle) {
+        if (Split.before == 0) {
+            Split.middle = 0;
+        } else if (pred == Split.before) {
+            Split.middle = edge;
+        }
+    } else if (old == Split.before) {
+        Split.before = 0; // its place went to `edge` if `pred` lies on the path, which is not known
+    }
+}
+
+// A run starts on the record of the run that kept the split point (a mesh's left border going on past
+// a corner): once the row's replacements are made, the new first edge reaches the middle when it links
+// to the edge that the old first edge then links to. A new first edge that does not link to the edge
+// the old one links to now (a mesh whose whole row of edges ends together) gives the middle up at
+// once, so that the replacements do not read their replaced edges for it.
+void Follow_Start(const uint8_t *base, Addr run, Addr edge, int64_t y)
+{
+    if (Split.middle != 0 && Split.run == run && Split.row == y - 1) {
+        if (EDGE_GET(base + Split.first, next_right) == EDGE_GET(base + edge, next_right)) {
+            Split.restart = edge;
+        } else {
+            Split.middle = 0;
+        }
+    }
+}
+
+void Finish_Start(const uint8_t *base)
+{
+    const Addr edge = Split.restart;
+    if (edge == 0) {
+        return;
+    }
+    Split.restart = 0;
+    if (Split.middle == 0) {
+        return;
+    }
+    const Addr old = Split.first;
+    const Addr after = EDGE_GET(base + old, next_right);
+    if (old == Split.middle || after == 0 || after != EDGE_GET(base + edge, next_right)) {
+        Split.middle = 0;
+        return;
+    }
+    Split.first = edge;
+    if (Split.before == old) {
+        Split.before = edge;
+    }
+}
+
+template <Run_Group group> void Advance_Split(uint8_t *run, uint8_t *const base, int64_t y)
+{
+    const Addr middle = Split.middle;
+    Chain_Walk w1 = Start_Walk(run);
+    Chain_Walk w2 = {run, middle, middle, INT32_MIN, 0};
+    bool behind = false;
+    uint32_t n1 = 0, n2 = 0;
+    Addr last = 0;
+    while (w1.at != middle && w1.at != 0 && w2.at != 0) {
+        last = w1.at;
+        Step_Edge<group, false>(w1, base);
+        Step_Edge_Unfixed<group>(w2, base, behind);
+        n1++;
+    }
+    n2 = n1;
+    while (w1.at != middle && w1.at != 0) {
+        last = w1.at;
+        Step_Edge<group, true>(w1, base);
+        n1++;
+    }
+    while (w2.at != 0) {
+        Step_Edge_Unfixed<group>(w2, base, behind);
+        n2++;
+    }
+    assert(w1.at == middle);
+    Fix_Half(base, middle, w1.before, behind);
+    w1.right_x = w2.before;
+    Finish_Walk(w1, base);
+    Split.row = y;
+    Split.before = last;
+    Split.length = n1 + n2;
+    if (Split.length < Split_Least_Length || n1 > 2 * n2 || n2 > 2 * n1) {
+        Split.middle = 0; // found again at the middle by the next walk
+    }
+}
+
+// A run with no other of its group beside it: split when its middle is known, else walked alone
+// (counting its edges, and noting the middle when it keeps the split point).
+template <Run_Group group> void Advance_Alone(uint8_t *run, int64_t y)
+{
+    uint8_t *const base = Work_Area;
+    const Addr self = Addr(run - base);
+    const Addr first = RUN_GET(run, first_edge);
+    const bool kept = Split.run == self && Split.first == first && Split.row == y - 1;
+    if (kept && Split.middle != 0 && Split.middle != first) {
+        Advance_Split<group>(run, base, y);
+        return;
+    }
+    const bool claim = Split.run == self || Split.row < y - 1;
+    const uint32_t half = claim ? Split.length / 2 : 0;
+    Chain_Walk w = Start_Walk(run);
+    uint32_t n = 0;
+    Addr middle = 0, before = 0;
+    if (half > 0) {
+        while (w.at != 0 && n < half) {
+            before = w.at;
+            Step_Edge<group, true>(w, base);
+            n++;
+        }
+        middle = w.at;
+    }
+    while (w.at != 0) {
+        Step_Edge<group, true>(w, base);
+        n++;
+    }
+    Finish_Walk(w, base);
+    if (claim && n >= Split_Least_Length) {
+        Split = Split_Point{self, first, middle, middle != 0 ? before : 0, y, n, 0};
+    }
 }
 
 // Two runs of one group advanced in one loop, an edge of each in turn: each walk waits on its next
@@ -209,33 +417,33 @@ template <Run_Group group, int count> void Advance_Together(uint8_t *const *runs
     }
 }
 
-template <Run_Group group> void Advance_Group(uint8_t *const *runs, int count)
+template <Run_Group group> void Advance_Group(uint8_t *const *runs, int count, int64_t y)
 {
     if (count == 1) {
-        Advance_Together<group, 1>(runs);
+        Advance_Alone<group>(runs[0], y);
     } else {
         Advance_Together<group, Max_Walks>(runs);
     }
 }
 
-// Advances 1 to Max_Walks runs of one group.
-void Advance_Runs(uint8_t *const *runs, int count, Run_Group group)
+// Advances 1 to Max_Walks runs of one group on row y.
+void Advance_Runs(uint8_t *const *runs, int count, Run_Group group, int64_t y)
 {
     switch (group) {
     case GROUP_FLAT:
-        Advance_Group<GROUP_FLAT>(runs, count);
+        Advance_Group<GROUP_FLAT>(runs, count, y);
         break;
     case GROUP_AFFINE:
-        Advance_Group<GROUP_AFFINE>(runs, count);
+        Advance_Group<GROUP_AFFINE>(runs, count, y);
         break;
     case GROUP_AFFINE_SHADED:
-        Advance_Group<GROUP_AFFINE_SHADED>(runs, count);
+        Advance_Group<GROUP_AFFINE_SHADED>(runs, count, y);
         break;
     case GROUP_PERSP:
-        Advance_Group<GROUP_PERSP>(runs, count);
+        Advance_Group<GROUP_PERSP>(runs, count, y);
         break;
     case GROUP_PERSP_SHADED:
-        Advance_Group<GROUP_PERSP_SHADED>(runs, count);
+        Advance_Group<GROUP_PERSP_SHADED>(runs, count, y);
         break;
     default:
         break;
@@ -311,6 +519,7 @@ uint32_t Prepare_Row(int32_t y)
             RUN_SET(r, behind, Addr(0));
             RUN_SET(r, type, Rec_Get<int32_t>(entry, offsetof(SPAN_Start, type)));
             EDGE_SET(e, run, run);
+            Follow_Start(Work_Area, run, edge, y);
             Addr after = RUN_GET(W_Ptr(Right_Sentinel), next);
             Link(Right_Sentinel, run);
             Link(run, after);
@@ -322,11 +531,15 @@ uint32_t Prepare_Row(int32_t y)
             uint8_t *e = W_Ptr(a);
             Addr pred = EDGE_GET(e, predecessor);
             if (pred != 0) {
-                EDGE_SET(W_Ptr(pred), next_right, a);
+                uint8_t *p = W_Ptr(pred);
+                const Addr old = EDGE_GET(p, next_right);
+                EDGE_SET(p, next_right, a);
+                Follow_Replace(Work_Area, pred, old, a);
             }
             a = EDGE_GET(e, bucket_link);
         }
         Replace_Bucket[y] = 0;
+        Finish_Start(Work_Area);
     }
 
     bool translucent = false;
@@ -354,7 +567,7 @@ uint32_t Prepare_Row(int32_t y)
             odd_type = odd_type || !Span_Type_Drawn(type);
         } else {
             if (waiting_count == Max_Walks || (waiting_count > 0 && waiting_group != group)) {
-                Advance_Runs(waiting, waiting_count, waiting_group);
+                Advance_Runs(waiting, waiting_count, waiting_group, y);
                 waiting_count = 0;
             }
             waiting[waiting_count++] = r;
@@ -364,7 +577,7 @@ uint32_t Prepare_Row(int32_t y)
         a = RUN_GET(r, next);
     }
     if (waiting_count > 0) {
-        Advance_Runs(waiting, waiting_count, waiting_group);
+        Advance_Runs(waiting, waiting_count, waiting_group, y);
     }
 
     // Stable insertion sort by x left; nothing moves in front of the left sentinel.
@@ -438,6 +651,7 @@ bool Buffers_Ready() { return Span_Buffer != nullptr && Row_Buffer != nullptr &&
 
 void Start_Pass()
 {
+    Forget_Split();
     Surface_Free_List = 0;
     Scan_Reset_Active();
     Current_Scanline = OBJ_View.view_y;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cassert>
 #include <initializer_list>
+#include <type_traits>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -244,8 +245,9 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
         assert(a <= Work_Size);
         return wa + a;
     };
-    // The area's size, read once for the same reason (the texture items' check, W_Fits's).
-    const uint64_t work_size = Work_Size;
+    // The texture items' check (W_Fits's), from the area's size read once for the same reason: an item
+    // from 1 to the size less 8, in one unsigned comparison of the item less 1 (0 wraps past the limit).
+    const uint64_t item_limit = Work_Size >= 8 ? uint64_t(Work_Size) - 8 : 0;
     const uint8_t *np = W_Ptr(node);
     const uint8_t *rec = W_Ptr(record);
     const bool lit = Rec_Get<int32_t>(rec, offsetof(OBJ_Record, light_count)) > 0;
@@ -350,7 +352,7 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
             for (int i = 0; i < 3; i++) {
                 // A missing item, or one past the area's end, gives 0 and 0.
                 const Addr item = Face_Get<Addr>(fp, offsetof(OBJ_Face, uv) + size_t(i) * 4);
-                const uint8_t *uv = item != 0 && uint64_t(item) + 8 <= work_size ? wa + item : No_Item;
+                const uint8_t *uv = uint64_t(item) - 1 < item_limit ? wa + item : No_Item;
                 c[i].u = P_Get32(uv);
                 c[i].v = P_Get32(uv + 4);
                 if (smooth) {
@@ -402,69 +404,76 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
             }
         }
 
+        // The face's edges, once an order of the corners (as constants, so that the corners picked as
+        // top, middle and bottom need no reads by index).
+        const auto edges_of = [&](auto top_c, auto mid_c, auto bot_c) [[gnu::always_inline]] {
+            constexpr int top = decltype(top_c)::value, mid = decltype(mid_c)::value, bot = decltype(bot_c)::value;
+            // Visited in the vertex order, the short edges lie on the face's left.
+            const bool short_left = (mid == (top + 1) % 3) && (bot == (mid + 1) % 3);
+            const Corner &ct = c[top], &cm = c[mid], &cb = c[bot];
+            const Addr top_mid = Edge_Between(edges, top, mid);
+            const Addr mid_bot = Edge_Between(edges, mid, bot);
+            const Addr top_bot = Edge_Between(edges, top, bot);
+            // An edge of no height, or missing, takes no part in the face's rows.
+            const bool flat_tm = ct.y == cm.y || top_mid == 0;
+            const bool flat_mb = cm.y == cb.y || mid_bot == 0;
+            const bool flat_tb = ct.y == cb.y || top_bot == 0;
+            // The first face to meet an edge this frame sets its geometry.
+            const auto geometry = [&](Addr edge, const Corner &a, const Corner &b) {
+                uint8_t *e = at(edge);
+                if (EDGE_GET(e, flags) == 0) {
+                    Setup_Edge_Geometry(e, a, b, depth_row, depth_col);
+                }
+                return e;
+            };
+            uint8_t *const e_tm = flat_tm ? nullptr : geometry(top_mid, ct, cm);
+            uint8_t *const e_mb = flat_mb ? nullptr : geometry(mid_bot, cm, cb);
+            uint8_t *const e_tb = flat_tb ? nullptr : geometry(top_bot, ct, cb);
+            const auto open = [&](uint8_t *e, Addr right, const Corner &a, const Corner &b) {
+                if (e == nullptr) {
+                    return;
+                }
+                EDGE_SET(e, flags, EDGE_GET(e, flags) | EDGE_OPENS);
+                EDGE_SET(e, next_right, right);
+                Write_Open_Values<family>(e, fv, a, b);
+            };
+            const auto close = [](uint8_t *e, uint32_t bits) {
+                if (e != nullptr) {
+                    EDGE_SET(e, flags, EDGE_GET(e, flags) | bits);
+                }
+            };
+            if (short_left) {
+                open(e_tm, top_bot, ct, cm);
+                open(e_mb, top_bot, cm, cb);
+                close(e_tb, EDGE_CLOSES);
+            } else {
+                open(e_tb, top_mid, ct, cb);
+                close(e_tm, EDGE_CLOSES);
+                close(e_mb, EDGE_CLOSES | EDGE_REPLACES);
+                if (e_mb != nullptr) {
+                    EDGE_SET(e_mb, predecessor, top_bot);
+                }
+            }
+        };
+        using C0 = std::integral_constant<int, 0>;
+        using C1 = std::integral_constant<int, 1>;
+        using C2 = std::integral_constant<int, 2>;
         // Top, middle and bottom by screen y, in the comparisons' own order.
-        int top, mid, bot;
         if (c[0].y < c[1].y) {
             if (c[2].y < c[0].y) {
-                top = 2, mid = 0, bot = 1;
+                edges_of(C2{}, C0{}, C1{});
             } else if (c[1].y < c[2].y) {
-                top = 0, mid = 1, bot = 2;
+                edges_of(C0{}, C1{}, C2{});
             } else {
-                top = 0, mid = 2, bot = 1;
+                edges_of(C0{}, C2{}, C1{});
             }
         } else {
             if (c[2].y < c[1].y) {
-                top = 2, mid = 1, bot = 0;
+                edges_of(C2{}, C1{}, C0{});
             } else if (c[0].y < c[2].y) {
-                top = 1, mid = 0, bot = 2;
+                edges_of(C1{}, C0{}, C2{});
             } else {
-                top = 1, mid = 2, bot = 0;
-            }
-        }
-        // Visited in the vertex order, the short edges lie on the face's left.
-        const bool short_left = (mid == (top + 1) % 3) && (bot == (mid + 1) % 3);
-        const Corner &ct = c[top], &cm = c[mid], &cb = c[bot];
-        const Addr top_mid = Edge_Between(edges, top, mid);
-        const Addr mid_bot = Edge_Between(edges, mid, bot);
-        const Addr top_bot = Edge_Between(edges, top, bot);
-        // An edge of no height, or missing, takes no part in the face's rows.
-        const bool flat_tm = ct.y == cm.y || top_mid == 0;
-        const bool flat_mb = cm.y == cb.y || mid_bot == 0;
-        const bool flat_tb = ct.y == cb.y || top_bot == 0;
-        // The first face to meet an edge this frame sets its geometry.
-        const auto geometry = [&](Addr edge, const Corner &a, const Corner &b) {
-            uint8_t *e = at(edge);
-            if (EDGE_GET(e, flags) == 0) {
-                Setup_Edge_Geometry(e, a, b, depth_row, depth_col);
-            }
-            return e;
-        };
-        uint8_t *const e_tm = flat_tm ? nullptr : geometry(top_mid, ct, cm);
-        uint8_t *const e_mb = flat_mb ? nullptr : geometry(mid_bot, cm, cb);
-        uint8_t *const e_tb = flat_tb ? nullptr : geometry(top_bot, ct, cb);
-        const auto open = [&](uint8_t *e, Addr right, const Corner &a, const Corner &b) {
-            if (e == nullptr) {
-                return;
-            }
-            EDGE_SET(e, flags, EDGE_GET(e, flags) | EDGE_OPENS);
-            EDGE_SET(e, next_right, right);
-            Write_Open_Values<family>(e, fv, a, b);
-        };
-        const auto close = [](uint8_t *e, uint32_t bits) {
-            if (e != nullptr) {
-                EDGE_SET(e, flags, EDGE_GET(e, flags) | bits);
-            }
-        };
-        if (short_left) {
-            open(e_tm, top_bot, ct, cm);
-            open(e_mb, top_bot, cm, cb);
-            close(e_tb, EDGE_CLOSES);
-        } else {
-            open(e_tb, top_mid, ct, cb);
-            close(e_tm, EDGE_CLOSES);
-            close(e_mb, EDGE_CLOSES | EDGE_REPLACES);
-            if (e_mb != nullptr) {
-                EDGE_SET(e_mb, predecessor, top_bot);
+                edges_of(C1{}, C2{}, C0{});
             }
         }
     }

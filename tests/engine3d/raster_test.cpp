@@ -103,6 +103,117 @@ TEST_F(ScanPass, AChainNeverCrossesItself)
     EXPECT_EQ(RUN_GET(W_Ptr(EDGE_GET(W_Ptr(l), run)), x_right), 24 << 12);
 }
 
+// A long chain walked alone is split in two halves walked side by side from its third row on, at an edge
+// near its middle found the row before and followed through the rows' replacements and a new start of
+// its run. Every row must leave the edges and the run's ends as one walk along the chain would: edges
+// left behind on both sides of the middle and at it, the middle edge replaced, a replacement that links
+// past the edge it replaces (within the first half, or past the middle, which must then be given up),
+// and the run started again on a new first edge that links where the old one did, or past the middle.
+TEST_F(ScanPass, ALongChainWalkedInHalvesEndsEveryRowAsOneWalk)
+{
+    constexpr int N = 40;
+    struct Case {
+        int replaced_links_to, restart_links_to; // edges of the chain
+    };
+    const Case cases[] = {{12, 1}, {25, 1}, {12, 30}, {11, 1}};
+    struct Model {
+        int32_t x, x_step;
+        float depth, depth_step;
+        int32_t u, v, u_step, v_step;
+        Addr next;
+    };
+    for (const Case &c : cases) for (int32_t rows = 1; rows <= 10; rows++) {
+        Screen(256, 16);
+        View(256, rows, 0, 0);
+        std::vector<Addr> e;
+        for (int i = 0; i < N; i++) {
+            e.push_back(Edge(4.0 * i, (i % 3) << 10, 1000.0f + float(i), 0.0f, 0.5f));
+            uint8_t *p = W_Ptr(e.back());
+            EDGE_SET(p, u, 100 * i);
+            EDGE_SET(p, u_step, i + 1);
+            EDGE_SET(p, v, 50 * i);
+            EDGE_SET(p, v_step, -i);
+        }
+        for (int i = 0; i + 1 < N; i++) {
+            Chain(e[size_t(i)], e[size_t(i) + 1]);
+        }
+        // Left behind: e20 by e19 (at the middle), e32 by e31, e6 by e5.
+        EDGE_SET(W_Ptr(e[19]), x_step, 3 << 12);
+        EDGE_SET(W_Ptr(e[31]), x_step, 5 << 12);
+        EDGE_SET(W_Ptr(e[5]), x_step, 6 << 12);
+        // Row 3: the middle edge replaced; row 5: e10 replaced.
+        const Addr r20 = Edge(81.5, 1 << 11);
+        EDGE_SET(W_Ptr(r20), predecessor, e[19]);
+        Chain(r20, e[21]);
+        const Addr q10 = Edge(40.25, -(1 << 10));
+        EDGE_SET(W_Ptr(q10), predecessor, e[9]);
+        Chain(q10, e[size_t(c.replaced_links_to)]);
+        Replace_Bucket[3] = r20;
+        Replace_Bucket[5] = q10;
+        // Row 7: the run retired and started again on f.
+        const Addr f = Edge(-2, 1 << 12);
+        Chain(f, e[size_t(c.restart_links_to)]);
+        Start(0, e[0], 24);
+        Retire(7, e[0]);
+        Start(7, f, 24);
+
+        std::vector<Addr> all = e;
+        all.insert(all.end(), {r20, q10, f});
+        std::vector<Model> model;
+        for (Addr a : all) {
+            const uint8_t *p = W_Ptr(a);
+            model.push_back({EDGE_GET(p, x), EDGE_GET(p, x_step), EDGE_GET(p, depth), EDGE_GET(p, depth_step),
+                             EDGE_GET(p, u), EDGE_GET(p, v), EDGE_GET(p, u_step), EDGE_GET(p, v_step),
+                             EDGE_GET(p, next_right)});
+        }
+        const auto at = [&](Addr a) -> Model & {
+            return model[size_t(std::find(all.begin(), all.end(), a) - all.begin())];
+        };
+        Pass();
+
+        Addr first = e[0];
+        int32_t x_left = 0, x_right = 0;
+        for (int32_t y = 0; y < rows; y++) {
+            if (y == 3) {
+                at(e[19]).next = r20;
+            }
+            if (y == 5) {
+                at(e[9]).next = q10;
+            }
+            if (y == 7) {
+                first = f;
+            }
+            int32_t before = INT32_MIN;
+            for (Addr a = first; a != 0; a = at(a).next) {
+                Model &m = at(a);
+                int32_t x = int32_t(uint32_t(m.x) + uint32_t(m.x_step));
+                x_right = x;
+                if (before > x) {
+                    x = before + 1;
+                }
+                before = m.x = x;
+                m.depth += m.depth_step;
+                if (m.next != 0) {
+                    m.u += m.u_step;
+                    m.v += m.v_step;
+                }
+            }
+            x_left = at(first).x;
+        }
+        SCOPED_TRACE(testing::Message() << c.replaced_links_to << " " << c.restart_links_to << ", " << rows << " rows");
+        for (size_t i = 0; i < all.size(); i++) {
+            const uint8_t *p = W_Ptr(all[i]);
+            EXPECT_EQ(EDGE_GET(p, x), model[i].x) << i;
+            EXPECT_EQ(EDGE_GET(p, depth), model[i].depth) << i;
+            EXPECT_EQ(EDGE_GET(p, u), model[i].u) << i;
+            EXPECT_EQ(EDGE_GET(p, v), model[i].v) << i;
+        }
+        const uint8_t *run = W_Ptr(EDGE_GET(W_Ptr(first), run));
+        EXPECT_EQ(RUN_GET(run, x_left), x_left);
+        EXPECT_EQ(RUN_GET(run, x_right), x_right);
+    }
+}
+
 TEST_F(ScanPass, ARunRightOfTheViewportIsAdvancedButNeverDrawn)
 {
     View(32, 4, 0, 0);

@@ -324,6 +324,36 @@ TEST_F(PrimSetup, TexturedFamilies)
     }
 }
 
+// A corner's texture item is read only when it lies whole inside the work area: a missing one (0), and
+// one that reaches past the area's end, also where its address plus 8 leaves 32 bits, give u and v of 0;
+// an item ending on the area's last byte is read.
+TEST_F(PrimSetup, ATextureItemMissingOrPastTheAreaReadsAsZero)
+{
+    Texture tex = Make_Texture();
+    const std::vector<Corner> corners = {{10, 0, 1000.0f, 0x10000, 0x20000}, {0, 20, 2000.0f, 0x50000, 0x28000},
+                                         {30, 20, 1500.0f, 0x90000, 0x30000}};
+    const Addr last = Work_Size - 8;
+    W_Set32(last, 0x10000);
+    W_Set32(last + 4, 0x20000);
+    struct Case {
+        Addr item;
+        bool read;
+    };
+    const Case cases[] = {{0, false}, {last, true}, {last + 1, false}, {0xFFFFFFF9u, false}, {0xFFFFFFFFu, false}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.item);
+        Mesh m = Build_Mesh(24, tex.word, corners, {{0, 1, 2}});
+        Rec_Set<Addr>(W_Ptr(m.faces[0]), offsetof(OBJ_Face, uv), c.item);
+        Build_Prims(m.record);
+        // Edge 0-1 opens from corner 0 over 20 rows: half a step early from corner 0's u and v.
+        const uint8_t *e = W_Ptr(m.edge(0, 1));
+        EXPECT_EQ(EDGE_GET(e, u_step), c.read ? 13107 : 16384);
+        EXPECT_EQ(EDGE_GET(e, u), c.read ? 58982 : -8192);
+        EXPECT_EQ(EDGE_GET(e, v_step), c.read ? 1638 : 8192);
+        EXPECT_EQ(EDGE_GET(e, v), c.read ? 0x20000 - 819 : -4096);
+    }
+}
+
 // The steps of u, v and the shade per column and down the opening edge, for texture coordinates whose
 // differences between corners need more than 32 bits or more than a float's 24: each difference is taken
 // whole and rounded to float once, then weighted by the other two sides' rows over the face's doubled
