@@ -78,12 +78,9 @@ template <typename Visit, typename Leave> void Walk_Tree(Addr root, Visit visit,
 void Render_From_Record(Addr camera, uint16_t *frame)
 {
     // The frame buffer's format check: the halving mask of the 50% spans and the blend tables follow
-    // the display's pixel format.
-    static int32_t span_format = -1;
-    if (DSP_Rgb555 != span_format) {
-        span_format = DSP_Rgb555;
-        Set_Blend_Mask(DSP_Rgb555 != 0 ? 15 : 16);
-    }
+    // the display's pixel format. The mask is set each frame from the format itself: a format kept here
+    // from the last frame would miss a mask set since by anyone else.
+    Set_Blend_Mask(DSP_Rgb555 != 0 ? 15 : 16);
     Span_Check_Format(DSP_Rgb555);
     PROF_StartTimer(1);
     if (Render_Settings.geom_only == 0) {

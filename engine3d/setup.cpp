@@ -406,7 +406,7 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
 
         // The face's edges, once an order of the corners (as constants, so that the corners picked as
         // top, middle and bottom need no reads by index).
-        const auto edges_of = [&](auto top_c, auto mid_c, auto bot_c) [[gnu::always_inline]] {
+        const auto edges_of = [&](auto top_c, auto mid_c, auto bot_c) __attribute__((always_inline)) {
             constexpr int top = decltype(top_c)::value, mid = decltype(mid_c)::value, bot = decltype(bot_c)::value;
             // Visited in the vertex order, the short edges lie on the face's left.
             const bool short_left = (mid == (top + 1) % 3) && (bot == (mid + 1) % 3);
