@@ -164,7 +164,7 @@ template <Family family> float Slope_Of(const Quotient q)
 struct Quotient {};
 #endif
 
-// The quotient is Open_Quotient's for the merged families, and unread by the others.
+// The quotient is Open_Quotient's for the families of Vector_Open_Values, and unread by the others.
 template <Family family>
 [[gnu::always_inline]] inline void Write_Open_Values(uint8_t *e, const Face_Values &fv, const Corner &a, const Corner &b,
                                                      [[maybe_unused]] const Quotient quotient)
