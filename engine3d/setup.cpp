@@ -94,9 +94,9 @@ Addr Edge_Between(const Addr *edges, int a, int b)
 
 // Geometry of an edge, from its upper endpoint a to its lower endpoint b, half a row early so that the
 // scan pass's first advance puts it at the centre of its first row.
-void Setup_Edge_Geometry(uint8_t *e, const Corner &a, const Corner &b, float depth_row, float depth_col)
+// The slope is x's change per row, float(dx) / float(rows), from either division.
+void Setup_Edge_Geometry(uint8_t *e, const Corner &a, const Corner &b, float slope, float depth_row, float depth_col)
 {
-    float slope = float(int64_t(b.x) - a.x) / float(int64_t(b.y) - a.y);
     int32_t x_step = trunc_i32(slope * 4096.0f);
     EDGE_SET(e, x_step, x_step);
     EDGE_SET(e, x, trunc_i32(float(a.x) * 4096.0f - 0.5f * float(x_step)));
@@ -105,6 +105,23 @@ void Setup_Edge_Geometry(uint8_t *e, const Corner &a, const Corner &b, float dep
     EDGE_SET(e, depth, a.depth - 0.5f * depth_step);
     EDGE_SET(e, flags, EDGE_GET(e, flags) | (a.clip & Vertex_Clip_Codes) | (b.clip & Vertex_Clip_Codes) << 2);
 }
+
+float Edge_Slope(const Corner &a, const Corner &b)
+{
+    return float(int64_t(b.x) - a.x) / float(int64_t(b.y) - a.y);
+}
+
+// The families whose values down an opening edge come from one vector division by the rows
+// (Open_Quotient), and those of them whose edge geometry, when this face is the first to meet the edge,
+// takes its slope from a lane of the same division. The Gouraud family's set-up came out longer with it.
+template <Family family>
+constexpr bool Vector_Open_Values =
+#if defined(__SSE2__)
+    family == FAMILY_AFFINE || family == FAMILY_ALPHA_AFFINE || family == FAMILY_GOURAUD;
+#else
+    false;
+#endif
+template <Family family> constexpr bool Merged_Division = Vector_Open_Values<family> && family != FAMILY_GOURAUD;
 
 // An integer value along an edge: its truncated change per row, and its value half a row early.
 void Edge_Int(int32_t upper, int32_t lower, int64_t rows, int32_t &value, int32_t &step)
@@ -119,8 +136,38 @@ void Edge_Float(float upper, float lower, int64_t rows, float &value, float &ste
     value = upper - 0.5f * step;
 }
 
+#if defined(__SSE2__)
+// u, v, the shade and, when the geometry wants it, x down the edge from a to b, each change over the
+// rows in one vector division: lanes 0 and 1 u and v, lane 2 the shade (Gouraud) or x (the others),
+// lane 3 x (Gouraud). The differences of u, v and x are taken in doubles or 64 bits, where they are
+// exact, and rounded once to float; the division rounds each lane as its own division would.
+using Quotient = __m128;
+template <Family family> constexpr int Slope_Lane = family == FAMILY_GOURAUD ? 3 : 2;
+template <Family family, bool with_x>
+[[gnu::always_inline]] inline Quotient Open_Quotient(const Corner &a, const Corner &b)
+{
+    const auto pair = [](const Corner &k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&k.u)); };
+    const __m128 uv = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtepi32_pd(pair(b)), _mm_cvtepi32_pd(pair(a))));
+    __m128 high = with_x ? _mm_set_ss(float(int64_t(b.x) - a.x)) : _mm_setzero_ps();
+    if (family == FAMILY_GOURAUD) {
+        const float shade = float(int64_t(b.shade) - a.shade);
+        high = with_x ? _mm_unpacklo_ps(_mm_set_ss(shade), high) : _mm_set1_ps(shade);
+    }
+    return _mm_div_ps(_mm_movelh_ps(uv, high), _mm_set1_ps(float(int64_t(b.y) - a.y)));
+}
+
+template <Family family> float Slope_Of(const Quotient q)
+{
+    return _mm_cvtss_f32(Slope_Lane<family> == 2 ? _mm_movehl_ps(q, q) : _mm_shuffle_ps(q, q, 0xFF));
+}
+#else
+struct Quotient {};
+#endif
+
+// The quotient is Open_Quotient's for the families of Vector_Open_Values, and unread by the others.
 template <Family family>
-[[gnu::always_inline]] inline void Write_Open_Values(uint8_t *e, const Face_Values &fv, const Corner &a, const Corner &b)
+[[gnu::always_inline]] inline void Write_Open_Values(uint8_t *e, const Face_Values &fv, const Corner &a, const Corner &b,
+                                                     [[maybe_unused]] const Quotient quotient)
 {
     // In 64 bits, as the edge's slope is: a corner projected from far beside the view lies near the
     // ends of the 32-bit range.
@@ -164,18 +211,10 @@ template <Family family>
         return;
     }
 #if defined(__SSE2__)
-    // u, v and the shade down the edge in vector lanes, each lane Edge_Int's steps: the differences
-    // taken in doubles, where they are exact, and rounded once to float as the 64-bit differences are;
-    // one division of the lanes by the rows, which rounds each lane as its own division would; the values
-    // half a row early in doubles, where a 32-bit value less half a 32-bit step is exact.
-    const auto pair = [](const Corner &k) { return _mm_loadl_epi64(reinterpret_cast<const __m128i *>(&k.u)); };
-    const __m128d uv_a = _mm_cvtepi32_pd(pair(a));
-    __m128 change = _mm_cvtpd_ps(_mm_sub_pd(_mm_cvtepi32_pd(pair(b)), uv_a));
-    if (family == FAMILY_GOURAUD) {
-        // The shade's change in lane 2 (and again in lane 3, which nothing reads).
-        change = _mm_movelh_ps(change, _mm_set1_ps(float(int64_t(b.shade) - a.shade)));
-    }
-    const __m128i steps = _mm_cvttps_epi32(_mm_div_ps(change, _mm_set1_ps(float(rows))));
+    // u, v and the shade down the edge, each lane Edge_Int's steps: the quotient's lanes truncated, and
+    // the values half a row early in doubles, where a 32-bit value less half a 32-bit step is exact.
+    const __m128d uv_a = _mm_cvtepi32_pd(_mm_loadl_epi64(reinterpret_cast<const __m128i *>(&a.u)));
+    const __m128i steps = _mm_cvttps_epi32(quotient);
     const __m128d half = _mm_set1_pd(0.5);
     const __m128i uv = _mm_cvttpd_epi32(_mm_sub_pd(uv_a, _mm_mul_pd(half, _mm_cvtepi32_pd(steps))));
     // u, v, u_step and v_step lie side by side, and so do u_step_x and v_step_x after them.
@@ -418,24 +457,43 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
             const bool flat_tm = ct.y == cm.y || top_mid == 0;
             const bool flat_mb = cm.y == cb.y || mid_bot == 0;
             const bool flat_tb = ct.y == cb.y || top_bot == 0;
-            // The first face to meet an edge this frame sets its geometry.
-            const auto geometry = [&](Addr edge, const Corner &a, const Corner &b) {
+            // The first face to meet an edge this frame sets its geometry; an edge the face opens takes
+            // its slope from the opened values' division (made here, written with the values below).
+            Quotient q_tm{}, q_mb{}, q_tb{};
+            const auto geometry = [&](Addr edge, const Corner &a, const Corner &b, Quotient *quotient) {
                 uint8_t *e = at(edge);
-                if (EDGE_GET(e, flags) == 0) {
-                    Setup_Edge_Geometry(e, a, b, depth_row, depth_col);
+                const bool fresh = EDGE_GET(e, flags) == 0;
+#if defined(__SSE2__)
+                if (Merged_Division<family> && quotient != nullptr) {
+                    if (fresh) {
+                        *quotient = Open_Quotient<family, true>(a, b);
+                        Setup_Edge_Geometry(e, a, b, Slope_Of<family>(*quotient), depth_row, depth_col);
+                        return e;
+                    }
+                    *quotient = Open_Quotient<family, false>(a, b);
+                }
+#endif
+                if (fresh) {
+                    Setup_Edge_Geometry(e, a, b, Edge_Slope(a, b), depth_row, depth_col);
                 }
                 return e;
             };
-            uint8_t *const e_tm = flat_tm ? nullptr : geometry(top_mid, ct, cm);
-            uint8_t *const e_mb = flat_mb ? nullptr : geometry(mid_bot, cm, cb);
-            uint8_t *const e_tb = flat_tb ? nullptr : geometry(top_bot, ct, cb);
-            const auto open = [&](uint8_t *e, Addr right, const Corner &a, const Corner &b) {
+            uint8_t *const e_tm = flat_tm ? nullptr : geometry(top_mid, ct, cm, short_left ? &q_tm : nullptr);
+            uint8_t *const e_mb = flat_mb ? nullptr : geometry(mid_bot, cm, cb, short_left ? &q_mb : nullptr);
+            uint8_t *const e_tb = flat_tb ? nullptr : geometry(top_bot, ct, cb, short_left ? nullptr : &q_tb);
+            const auto open = [&](uint8_t *e, Addr right, const Corner &a, const Corner &b, const Quotient &quotient) {
                 if (e == nullptr) {
                     return;
                 }
                 EDGE_SET(e, flags, EDGE_GET(e, flags) | EDGE_OPENS);
                 EDGE_SET(e, next_right, right);
-                Write_Open_Values<family>(e, fv, a, b);
+#if defined(__SSE2__)
+                if (Vector_Open_Values<family> && !Merged_Division<family>) {
+                    Write_Open_Values<family>(e, fv, a, b, Open_Quotient<family, false>(a, b));
+                    return;
+                }
+#endif
+                Write_Open_Values<family>(e, fv, a, b, quotient);
             };
             const auto close = [](uint8_t *e, uint32_t bits) {
                 if (e != nullptr) {
@@ -443,11 +501,11 @@ template <Family family> void Setup_Faces(Addr node, Addr record)
                 }
             };
             if (short_left) {
-                open(e_tm, top_bot, ct, cm);
-                open(e_mb, top_bot, cm, cb);
+                open(e_tm, top_bot, ct, cm, q_tm);
+                open(e_mb, top_bot, cm, cb, q_mb);
                 close(e_tb, EDGE_CLOSES);
             } else {
-                open(e_tb, top_mid, ct, cb);
+                open(e_tb, top_mid, ct, cb, q_tb);
                 close(e_tm, EDGE_CLOSES);
                 close(e_mb, EDGE_CLOSES | EDGE_REPLACES);
                 if (e_mb != nullptr) {

@@ -409,6 +409,45 @@ TEST_F(PrimSetup, PerColumnStepsOfCoordinatesFarApart)
     }
 }
 
+// The face that opens an edge and meets it first sets its geometry in every family, whichever division
+// its slope comes from: the slope is x's 64-bit change, rounded once to float, over the rows.
+TEST_F(PrimSetup, AnOpeningEdgeHasTheSameGeometryInEveryFamily)
+{
+    Texture tex = Make_Texture();
+    struct Case {
+        int32_t x0, x1, rows, x_step;
+    };
+    const Case cases[] = {
+        {10, 0, 3, -13653}, // -10 / 3 rounded to float, x 4096, truncated
+        // A change of 2^32 - 1 (1 in 32 bits) rounds to -2^32: -2048 a row.
+        {INT32_MAX, INT32_MIN, 1 << 21, -8388608},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.x0);
+        // Short edges on the left: 0-1 opens, 1-2 is level, 2-0 closes.
+        const std::vector<Corner> corners = {{c.x0, 0, 1000.0f, 0x10000, 0x20000, 5},
+                                             {c.x1, c.rows, 2000.0f, 0x50000, 0x28000, 40},
+                                             {INT32_MAX, c.rows, 1500.0f, 0x90000, 0x30000, 20}};
+        Mesh flat = Build_Mesh(1, 0x1234, corners, {{0, 1, 2}}, 1, 0);
+        Build_Prims(flat.record);
+        const uint8_t *want = W_Ptr(flat.edge(0, 1));
+        ASSERT_EQ(Flags(flat.edge(0, 1)) & 0x02u, 0x02u);
+        EXPECT_EQ(EDGE_GET(want, x_step), c.x_step);
+        for (int32_t type : {2, 21, 24, -3, 18, 3, 20, 9, -12, 29, 22, 25, 30, 23, 26, -13}) {
+            SCOPED_TRACE(type);
+            Mesh m = Build_Mesh(type, tex.word, corners, {{0, 1, 2}}, 1, 0);
+            Build_Prims(m.record);
+            const uint8_t *e = W_Ptr(m.edge(0, 1));
+            ASSERT_EQ(Flags(m.edge(0, 1)) & 0x02u, 0x02u);
+            EXPECT_EQ(EDGE_GET(e, x_step), c.x_step);
+            EXPECT_EQ(EDGE_GET(e, x), EDGE_GET(want, x));
+            EXPECT_EQ(EDGE_GET(e, depth_step), EDGE_GET(want, depth_step));
+            EXPECT_EQ(EDGE_GET(e, depth), EDGE_GET(want, depth));
+            EXPECT_EQ(EDGE_GET(W_Ptr(m.edge(0, 2)), x_step), EDGE_GET(W_Ptr(flat.edge(0, 2)), x_step));
+        }
+    }
+}
+
 // A corner projected from far beside the view lies near the ends of the 32-bit range: its edge's rows
 // are counted in 64 bits (the sanitizer build stops on a wrapped count), and the steps along it are the
 // changes over that many rows.
