@@ -96,32 +96,17 @@ void Draw_Span_List(uint16_t *line, const SPAN_Record *last)
     }
 }
 
-void Draw_Span_List_Inside(uint16_t *line, const SPAN_Record *last)
-{
-    assert(last >= Span_Buffer && last < Span_Buffer + Span_Buffer_Records);
-    Span_Line = line;
-    // The routines never move the buffer: its start is read once.
-    const SPAN_Record *const first = Span_Buffer;
-    for (const SPAN_Record *r = last; r != first; r--) {
-        const int32_t x_start = r->x_start;
-        if (r->x_end > x_start) {
-            const int32_t count = r->x_end - x_start;
-            assert(x_start >= OBJ_View.view_x && r->x_end <= OBJ_View.view_x + OBJ_View.view_width);
-            assert(Span_Type_Drawn(r->type));
-            // The type widened before the table's first type is taken off, so that the subtraction folds
-            // into the call's address.
-            Span_Routines[int64_t(r->type) - Span_Type_First](line + x_start, count, x_start, r->surface);
-        }
-    }
-}
+namespace {
 
-void Draw_Span_List_Inside_Inline(uint16_t *line, const SPAN_Record *last)
+// The walk of a list whose spans all lie inside the viewport and have drawn types, from its last record
+// back. Inline: the short affine spans and the Gouraud spans are drawn here without the call.
+template <bool Inline> inline void Walk_Inside(uint16_t *line, const SPAN_Record *last)
 {
     assert(last >= Span_Buffer && last < Span_Buffer + Span_Buffer_Records);
     Span_Line = line;
     // The routines never move the buffer nor the work area: their starts are read once.
     const SPAN_Record *const first = Span_Buffer;
-    const uint8_t *const base = Work_Area;
+    [[maybe_unused]] const uint8_t *const base = Work_Area;
     for (const SPAN_Record *r = last; r != first; r--) {
         const int32_t x_start = r->x_start;
         if (r->x_end > x_start) {
@@ -131,21 +116,31 @@ void Draw_Span_List_Inside_Inline(uint16_t *line, const SPAN_Record *last)
             // The type widened before the table's first type is taken off, so that the subtraction folds
             // into the entry's address.
             const Span_Routine routine = Span_Routines[int64_t(r->type) - Span_Type_First];
-            // A short affine span, most of a mesh's, is drawn here without the call and its entry's work
-            // (its edge is always named: the base is added without W_Ptr's test for none).
-            if (routine == Span_Affine) {
-                assert(r->surface != 0 && r->surface <= Work_Size);
-                if (count < Span_Affine_Group_Threshold) {
-                    Span_Affine_Short(line + x_start, count, x_start, base, base + r->surface);
-                } else {
-                    Span_Affine_Long(line + x_start, count, x_start, base + r->surface);
+            if constexpr (Inline) {
+                // A short affine span, most of a mesh's, is drawn here without the call and its entry's
+                // work (its edge is always named: the base is added without W_Ptr's test for none).
+                if (routine == Span_Affine) {
+                    assert(r->surface != 0 && r->surface <= Work_Size);
+                    if (count < Span_Affine_Group_Threshold) {
+                        Span_Affine_Short(line + x_start, count, x_start, base, base + r->surface);
+                    } else {
+                        Span_Affine_Long(line + x_start, count, x_start, base + r->surface);
+                    }
+                    continue;
                 }
-            } else if (routine == Span_Affine_Gouraud) {
-                // So is a lit mesh's Gouraud span.
-                Span_Affine_Gouraud_At(line + x_start, count, x_start, base, base + r->surface);
-            } else {
-                routine(line + x_start, count, x_start, r->surface);
+                if (routine == Span_Affine_Gouraud) {
+                    // So is a lit mesh's Gouraud span.
+                    Span_Affine_Gouraud_At(line + x_start, count, x_start, base, base + r->surface);
+                    continue;
+                }
             }
+            routine(line + x_start, count, x_start, r->surface);
         }
     }
 }
+
+} // namespace
+
+void Draw_Span_List_Inside(uint16_t *line, const SPAN_Record *last) { Walk_Inside<false>(line, last); }
+
+void Draw_Span_List_Inside_Inline(uint16_t *line, const SPAN_Record *last) { Walk_Inside<true>(line, last); }
